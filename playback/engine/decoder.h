@@ -1,0 +1,91 @@
+#pragma once
+
+#include "byte_ring.h"
+#include "engine.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVIOContext;
+struct AVPacket;
+struct AVFrame;
+struct SwrContext;
+
+namespace qv::engine {
+
+//! FFmpeg demuxing and decoding from a stream's ByteRing, converted to interleaved float stereo at
+//! the output rate. Used by one thread at a time: the opening thread, then the decoder thread.
+class Decoder {
+ public:
+  struct Hooks {
+    //! Called while a read waits for the network, about every 50 ms.
+    std::function<void()> idle;
+    //! A new Ogg logical stream (or its first) brought these comments, "NAME=value" each.
+    std::function<void(std::vector<std::string> comments, bool first)> oggComments;
+  };
+
+  //! `openTimeout`: how long open() may wait for the first audio before it gives up.
+  Decoder(ByteRing& ring, int outputRateHz, std::chrono::milliseconds openTimeout, Hooks hooks);
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  //! Picks the demuxer from the content type (probing when it names none we know), opens the
+  //! codec and decodes until the first audio: its frames wait in the output of the next decode().
+  ErrorCode open(const std::string& contentType);
+
+  enum class Result : std::uint8_t { Audio, End, Failed };
+  //! Appends the next converted frames to `out` (interleaved stereo).
+  Result decode(std::vector<float>& out);
+
+  //! Ends any read that waits for the network.
+  void abort() { m_abort = true; }
+
+  int sourceRateHz() const { return m_sourceRate.load(); }
+  int sourceChannels() const { return m_sourceChannels.load(); }
+  int bitrateKbps() const { return m_bitrateKbps.load(); }
+  //! FFmpeg's name of the codec, a static text.
+  const char* codecName() const { return m_codecName.load(); }
+
+ private:
+  static int readPacket(void* self, std::uint8_t* buffer, int size);
+  ErrorCode openInput(const std::string& contentType);
+  ErrorCode openCodec();
+  bool convert(AVFrame* frame, std::vector<float>& out);
+  void readOggComments(AVPacket* packet);
+  void deliverComments(std::vector<std::string> comments);
+
+  ByteRing& m_ring;
+  int m_outputRate;
+  Hooks m_hooks;
+  std::atomic<bool> m_abort{false};
+  AVFormatContext* m_format = nullptr;
+  AVIOContext* m_io = nullptr;
+  AVCodecContext* m_codec = nullptr;
+  SwrContext* m_swr = nullptr;
+  AVPacket* m_packet = nullptr;
+  AVFrame* m_frame = nullptr;
+  int m_streamIndex = -1;
+  int m_swrRate = 0, m_swrFormat = -1, m_swrChannels = 0;  // what m_swr was set up for
+  std::atomic<int> m_sourceRate{0}, m_sourceChannels{0};   // read by API threads
+  std::atomic<int> m_bitrateKbps{0};                       // read by API threads
+  std::atomic<const char*> m_codecName{""};                // read by API threads
+  int m_consecutiveErrors = 0;
+  std::uint64_t m_bytesRead = 0;  // through readPacket
+  bool m_opening = true;          // open() has not found audio yet
+  bool m_openTimedOut = false;
+  std::chrono::milliseconds m_openTimeout;
+  std::chrono::steady_clock::time_point m_openDeadline;
+  bool m_draining = false;
+  std::vector<float> m_pending;  // audio decoded by open()
+  std::vector<float> m_scratch;
+  std::vector<std::string> m_lastComments;  // of the Ogg logical stream read now
+};
+
+}  // namespace qv::engine

@@ -33,9 +33,11 @@ background() {
   echo "$! $name" >>"$run/pids"
 }
 
-wait_for_mount() { # bounded: 10 s
-  local port=$1
+wait_for_mount() { # bounded: 10 s, or until Icecast has exited
+  local port=$1 pid
+  pid=$(awk '$2 == "icecast" { print $1 }' "$run/pids")
   for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 1
     if curl -s -m 1 "http://127.0.0.1:$port/status-json.xsl" 2>/dev/null | grep -q '"listenurl":"[^"]*/live.mp3"'; then
       return 0
     fi
@@ -91,33 +93,34 @@ start() {
   [ -s "$fixtures/music.mp3" ] || { echo "icecast.sh: no music.mp3 in $fixtures" >&2; exit 1; }
   : >"$run/pids"
 
-  # Another program may take the port between the look-up and Icecast's bind: try a few.
-  local port=
-  for _ in 1 2 3; do
+  # Another program may take the port between the look-up and Icecast's bind, and now and then
+  # Icecast 2.4 dies of a segmentation fault while it starts: try a few times, each with a new
+  # port, until it answers and the ffmpeg source has its mount.
+  local port= attempt
+  for attempt in 1 2 3; do
     port=$(free_port)
     write_config "$port"
     background icecast icecast2 -c "$run/icecast.xml"
     if wait_for_port "$port"; then
-      break
+      background source ffmpeg -nostdin -v error -re -stream_loop -1 -i "$fixtures/music.mp3" -c copy -f mp3 \
+        -content_type audio/mpeg -ice_name "Icecast Test Radio" -ice_genre "Test" \
+        -ice_description "Local Icecast test stream" -ice_url "http://127.0.0.1/" -ice_public 0 \
+        "icecast://source:$source_password@127.0.0.1:$port/live.mp3"
+      if wait_for_mount "$port"; then
+        break
+      fi
+      echo "icecast.sh: attempt $attempt: the ffmpeg source did not connect; its log:" >&2
+      cat "$run/source.log" >&2
+    else
+      echo "icecast.sh: attempt $attempt: Icecast did not start; its log:" >&2
+      cat "$run/icecast.log" >&2
     fi
     stop_recorded
     : >"$run/pids"
     port=
   done
   if [ -z "$port" ]; then
-    echo "icecast.sh: Icecast did not start; its log:" >&2
-    cat "$run/icecast.log" >&2
-    exit 1
-  fi
-
-  background source ffmpeg -nostdin -v error -re -stream_loop -1 -i "$fixtures/music.mp3" -c copy -f mp3 \
-    -content_type audio/mpeg -ice_name "Icecast Test Radio" -ice_genre "Test" \
-    -ice_description "Local Icecast test stream" -ice_url "http://127.0.0.1/" -ice_public 0 \
-    "icecast://source:$source_password@127.0.0.1:$port/live.mp3"
-  if ! wait_for_mount "$port"; then
-    echo "icecast.sh: the ffmpeg source did not connect; its log:" >&2
-    cat "$run/source.log" >&2
-    stop_recorded
+    echo "icecast.sh: no Icecast with its source after three attempts" >&2
     exit 1
   fi
 

@@ -1,7 +1,7 @@
 #include "single_instance.h"
 
 #include "instance_socket.h"
-#include "paths.h"
+#include "files/paths.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

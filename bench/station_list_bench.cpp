@@ -1,6 +1,6 @@
 // The station list at 100,000 stations. Targets: load default_playlist.ini and rebuild within
 // 300 ms, one filtering keystroke within 20 ms, save within 300 ms.
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 #include "many_stations.h"
 #include "stations/station_list.h"
 

@@ -1,6 +1,6 @@
 #include "click_memory.h"
 
-#include "paths.h"
+#include "files/paths.h"
 
 #include <QDir>
 #include <QFile>

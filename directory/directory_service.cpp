@@ -2,7 +2,7 @@
 
 #include "click_memory.h"
 #include "facet_cache.h"
-#include "http_get.h"
+#include "net/http_get.h"
 #include "version.h"
 
 #include <QLoggingCategory>

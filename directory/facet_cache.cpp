@@ -1,6 +1,6 @@
 #include "facet_cache.h"
 
-#include "paths.h"
+#include "files/paths.h"
 
 #include <QDir>
 #include <QFile>

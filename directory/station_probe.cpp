@@ -1,6 +1,6 @@
 #include "station_probe.h"
 
-#include "http_get.h"
+#include "net/http_get.h"
 #include "version.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "history_csv.h"
 
-#include "atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace qv::history {
 

@@ -1,6 +1,6 @@
 #include "history_database.h"
 
-#include "unreadable_file.h"
+#include "files/unreadable_file.h"
 
 #include <QAtomicInteger>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "keep_awake.h"
 
 #include "desktop_bus.h"
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

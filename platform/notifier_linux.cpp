@@ -1,7 +1,7 @@
 #include "notifier.h"
 
 #include "desktop_bus.h"
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 #include "version.h"
 
 #include <QDBusConnection>

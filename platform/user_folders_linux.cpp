@@ -1,4 +1,4 @@
-#include "user_folders.h"
+#include "files/user_folders.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "addedit.h"
 
 #include "logo_cache.h"
-#include "paths.h"
+#include "files/paths.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "logo_cache.h"
 
-#include "atomic_file.h"
-#include "http_get.h"
+#include "files/atomic_file.h"
+#include "net/http_get.h"
 
 #include <QCoreApplication>
 #include <QDir>

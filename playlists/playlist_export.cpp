@@ -1,7 +1,7 @@
 #include "playlist_export.h"
 
-#include "atomic_file.h"
-#include "default_playlist.h"
+#include "files/atomic_file.h"
+#include "stations/default_playlist.h"
 #include "ini/ini_file.h"
 #include "stations/ini_playlist.h"
 

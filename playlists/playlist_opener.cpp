@@ -1,6 +1,6 @@
 #include "playlist_opener.h"
 
-#include "paths.h"
+#include "files/paths.h"
 #include "playlist_readers.h"
 #include "zip_import.h"
 

@@ -1,10 +1,10 @@
 #include "recent_playlists.h"
 
-#include "atomic_file.h"
+#include "files/atomic_file.h"
 #include "ini/ini_file.h"
-#include "paths.h"
+#include "files/paths.h"
 #include "stations/ini_playlist.h"
-#include "unreadable_file.h"
+#include "files/unreadable_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "settings.h"
 
-#include "error_report.h"
+#include "log/error_report.h"
 #include "hover_link_label.h"
 #include "language_list.h"
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 #include "listening_texts.h"
-#include "paths.h"
+#include "files/paths.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "error_report.h"
+#include "log/error_report.h"
 #include "version.h"
 
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "history_recorder.h"
 #include "history_window.h"
 #include "listening_texts.h"
-#include "paths.h"
+#include "files/paths.h"
 #include "playback_controller.h"
 #include "settings/settings_model.h"
 #include "sleep_timer_control.h"

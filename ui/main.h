@@ -9,7 +9,7 @@
 #include "settings/registry_key.h"
 #include "settings/settings_model.h"
 #include "skin.h"
-#include "stage_outcome.h"
+#include "log/stage_outcome.h"
 #include "stations/station_list.h"
 #include "text_table.h"
 

@@ -3,7 +3,7 @@
 // state. Every control here drives playback through the controller, as the window's buttons do.
 #include "main.h"
 
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 #include "media_keys.h"
 #include "media_player_port.h"
 #include "notifier.h"

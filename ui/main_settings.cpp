@@ -1,8 +1,8 @@
 // The main window's settings: read at start-up in guarded groups, written when it closes.
 #include "main.h"
 
-#include "lifecycle_log.h"
-#include "paths.h"
+#include "log/lifecycle_log.h"
+#include "files/paths.h"
 #include "popup.h"
 #include "settings/settings_key.h"
 

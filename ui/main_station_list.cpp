@@ -2,9 +2,9 @@
 // playlist at start-up and shutdown, and the hand-overs to the parts that play and edit stations.
 #include "main.h"
 
-#include "default_playlist.h"
-#include "error_report.h"
-#include "lifecycle_log.h"
+#include "stations/default_playlist.h"
+#include "log/error_report.h"
+#include "log/lifecycle_log.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "station_list/station_list_panel.h"

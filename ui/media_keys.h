@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage_outcome.h"
+#include "log/stage_outcome.h"
 
 #include <QString>
 

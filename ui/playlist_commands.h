@@ -2,7 +2,7 @@
 
 #include "playlist_opener.h"
 #include "recent_playlists.h"
-#include "stage_outcome.h"
+#include "log/stage_outcome.h"
 #include "stations/station_entry.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "colours.h"
 #include "image_button.h"
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 #include "popup_geometry.h"
 #include "settings/read_group.h"
 #include "settings/settings_key.h"

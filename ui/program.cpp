@@ -1,8 +1,8 @@
 #include "program.h"
 
 #include "addedit.h"
-#include "error_report.h"
-#include "lifecycle_log.h"
+#include "log/error_report.h"
+#include "log/lifecycle_log.h"
 #include "main.h"
 #include "popup.h"
 #include "settings.h"

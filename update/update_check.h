@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_get.h"
+#include "net/http_get.h"
 #include "update_answer.h"
 
 #include <QObject>

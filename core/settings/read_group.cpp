@@ -1,6 +1,6 @@
 #include "read_group.h"
 
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 
 namespace qv::settings {
 

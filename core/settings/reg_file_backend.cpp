@@ -1,8 +1,8 @@
 #include "reg_file_backend.h"
 
-#include "atomic_file.h"
+#include "files/atomic_file.h"
 #include "reg_file.h"
-#include "unreadable_file.h"
+#include "files/unreadable_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings_model.h"
 
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 
 #include <algorithm>
 #include <array>

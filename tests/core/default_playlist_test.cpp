@@ -1,4 +1,4 @@
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "http_get.h"
+#include "net/http_get.h"
 #include "stream_server.h"
 
 #include <QFile>

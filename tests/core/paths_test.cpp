@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "files/paths.h"
 #include "test_profile.h"
 
 #include <QDir>

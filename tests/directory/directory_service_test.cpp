@@ -4,7 +4,7 @@
 #include "directory_service.h"
 #include "directory_client.h"
 #include "directory_server.h"
-#include "http_get.h"
+#include "net/http_get.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // A write that fails half way (a full disk, here a file size limit) must leave every file the
 // program writes as it was, and say which file and why.
 #include "child_process.h"
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 #include "file_size_limit.h"
 #include "files.h"
 #include "history_csv.h"

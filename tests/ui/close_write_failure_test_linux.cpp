@@ -1,6 +1,6 @@
 // A disk that fills up before the program ends: each file is saved on its own, none is replaced
 // by a cut one, and the user is told once which could not be written and why.
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 #include "file_size_limit.h"
 #include "program_run.h"
 #include "recent_playlists.h"

@@ -1,4 +1,4 @@
-#include "error_report.h"
+#include "log/error_report.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // Playing in the main window against the local test server: the reports on the labels, a station
 // played from the list with its name, bit rate and changing titles, a refused connection, the
 // looping rule through the buttons, and what Play asks of the desktop.
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 #include "engine.h"
 #include "image_button.h"
 #include "interface_texts.h"

@@ -4,7 +4,7 @@
 #include "file_dialogs.h"
 #include "interface_texts.h"
 #include "logo_cache.h"
-#include "paths.h"
+#include "files/paths.h"
 #include "program_run.h"
 #include "scripted_answers.h"
 #include "station_list/station_list_panel.h"

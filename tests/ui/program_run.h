@@ -1,7 +1,7 @@
 #pragma once
 
 #include "addedit.h"
-#include "error_report.h"
+#include "log/error_report.h"
 #include "lifecycle_capture.h"
 #include "main.h"
 #include "popup.h"

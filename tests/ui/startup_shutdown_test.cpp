@@ -1,6 +1,6 @@
 #include "program_run.h"
 
-#include "default_playlist.h"
+#include "stations/default_playlist.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "directory_client.h"
 #include "directory_texts.h"
 #include "logo_cache.h"
-#include "paths.h"
+#include "files/paths.h"
 #include "results_model.h"
 
 #include <QComboBox>

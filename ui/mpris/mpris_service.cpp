@@ -1,7 +1,7 @@
 #include "mpris_service.h"
 
 #include "desktop_bus.h"
-#include "lifecycle_log.h"
+#include "log/lifecycle_log.h"
 #include "version.h"
 
 #include <QDBusAbstractAdaptor>

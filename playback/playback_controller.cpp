@@ -414,9 +414,10 @@ void PlaybackController::playStation(int index, bool stopFirst) {
 
 void PlaybackController::stop() {
   // A station still connecting (also a reconnection's attempt) is dropped with whatever it opens.
-  if (m_opener->openPending()) {
-    m_opener->withdraw();
-  }
+  // Also when its open is no longer pending: its stream may already play while the report that
+  // hands it over waits in this thread's queue, and would take it for the current one after this.
+  m_opener->withdraw();
+  m_monitor->stop();
   endReconnecting();
   m_reconnect.reset();
   stopStream();

@@ -63,9 +63,9 @@ class StreamOpener {
   void open(const QString& url, const StartSound& sound = {});
   //! A request's worker has not yet installed its stream (or failed).
   bool openPending() const;
-  //! The user stopped: the request still opening is overtaken as by a newer one (its worker frees
-  //! or stops what it opens and reports nothing more) and nothing is pending. The installed stream
-  //! is the caller's to stop.
+  //! The user stopped: the newest request is overtaken as by a newer one (its worker frees or stops
+  //! what it opens, also a stream already playing whose start was not yet reported, and reports
+  //! nothing more) and nothing is pending. A stream whose start was reported is the caller's to stop.
   void withdraw();
   //! The number of the newest request; requests are numbered from 1.
   int requestCounter() const;

@@ -276,6 +276,44 @@ TEST_F(Controller, TheNextStationFadesTheOldOneOutUnlessTheCrossfadeIsOff) {
   }
 }
 
+// Stop right after Next ends both stations, whatever the new one is doing when Stop comes:
+// connecting, or opened and playing but not yet taken by the controller (its report still queued
+// for this thread). Keeping this thread busy for a while after the new station's server answered
+// makes Stop come in each of those phases; with the crossfade the old station is still fading.
+TEST_F(Controller, AStopRightAfterNextLeavesNothingSoundingWithOrWithoutTheCrossfade) {
+  stations.replaceAll({{QStringLiteral("A"), url("/icy/sine1k.mp3"), {}, {}},
+                       {QStringLiteral("B"), url("/icy/sine1k_48k.mp3"), {}, {}}});
+  bool serverAnswered = false;
+  QObject::connect(controller.get(), &PlaybackController::viewChanged, [&](const qv::playback::StatusView& v) {
+    serverAnswered = serverAnswered || (v.statusLabel && v.statusLabel->contains(QStringLiteral("200")));
+  });
+  for (const bool crossfade : {true, false}) {
+    settings.set(qv::settings::Crossfade, crossfade);
+    for (const int busyMs : {0, 30, 100, 300, 800}) {
+      SCOPED_TRACE(std::string(crossfade ? "crossfade" : "cut") + ", stop " + std::to_string(busyMs) +
+                   " ms after the server answered");
+      stations.CurrentStation = 0;
+      controller->play();
+      ASSERT_TRUE(waitFor([&] { return controller->state() == PlaybackState::Playing; }));
+      serverAnswered = false;
+      controller->next();
+      ASSERT_TRUE(waitFor([&] { return serverAnswered; }));
+      QThread::msleep(static_cast<unsigned long>(busyMs));
+      controller->stop();
+
+      waitFor([] { return false; }, 600);  // the old station's fade is over, and any late report came
+      EXPECT_EQ(controller->state(), PlaybackState::Idle);
+      EXPECT_FALSE(controller->streamActive()) << "the new station plays after the stop";
+      const std::size_t heardBefore = output.samples().size();
+      waitFor([] { return false; }, 300);
+      const std::vector<float> heard = output.samples();
+      EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(std::min(heardBefore, heard.size())),
+                              heard.end(), [](float sample) { return std::fabs(sample) < 0.01F; }))
+          << "something sounds after the stop";
+    }
+  }
+}
+
 // With levelling on, a station starts at the gain learned for it the last time, and what it learns
 // while it plays is kept for the next time: the half-scale tone, louder than the -16 LUFS target,
 // is brought down from the learned -6 dB after a few seconds.

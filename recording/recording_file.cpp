@@ -11,7 +11,7 @@ namespace qv::recording {
 namespace {
 
 // A name of its own for each temporary file, hidden and plainly unfinished.
-std::filesystem::path temporaryName(const std::filesystem::path& folder) {
+std::filesystem::path temporaryName(const std::filesystem::path& folder, std::string_view extension = {}) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string name = ".quorventale-";
@@ -20,6 +20,7 @@ std::filesystem::path temporaryName(const std::filesystem::path& folder) {
     name += kHex[value & 0xF];
   }
   name += ".part";
+  name += extension;  // the MP4 muxer looks at it
   return folder / name;
 }
 
@@ -114,7 +115,7 @@ std::optional<std::filesystem::path> RecordingFile::publish(const std::string& s
   std::string extension(fileExtension(m_container));
   TagFormat format = tagFormatOf(m_container);
   if (m_container == Container::Adts || m_container == Container::MpegTs) {
-    m_remuxed = temporaryName(m_folder);
+    m_remuxed = temporaryName(m_folder, ".m4a");
     const RemuxResult remuxed = remuxAudio(m_temp, m_container, m_remuxed);
     if (!remuxed.ok) {
       error = cannotWrite(m_remuxed, remuxed.error);

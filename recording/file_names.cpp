@@ -72,7 +72,7 @@ bool isReservedDeviceName(std::string_view stem) {
   // Windows refuses these as a name, whatever the extension after them.
   std::string_view base = stem.substr(0, stem.find('.'));
   base = trim(base);
-  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view name : kPlain) {
     if (equalsIgnoringCase(base, name)) {
       return true;

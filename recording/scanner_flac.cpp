@@ -2,7 +2,10 @@
 // is the bytes from one valid frame header to the next one whose CRC-16 over the frame matches.
 #include "scanners.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 
 namespace qv::recording {
 namespace {
@@ -10,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxMetadata = 16u << 20;
 constexpr std::size_t kMaxFrame = 1u << 20;
 // Headers that look valid inside one frame before it is given up: a true frame has few.
-constexpr int kMaxCandidates = 16;
+constexpr std::size_t kMaxCandidates = 16;
 constexpr std::size_t kMaxFrameHeader = 16;
 
 std::uint8_t crc8(const std::uint8_t* data, std::size_t size) {
@@ -24,10 +27,52 @@ std::uint8_t crc8(const std::uint8_t* data, std::size_t size) {
   return crc;
 }
 
+// CRC-16 of FLAC frames (polynomial 0x8005, initial value 0): linear, so the CRC of any range
+// follows from two prefix values, as for Ogg pages.
+constexpr std::uint16_t kCrc16Polynomial = 0x8005;
+
+std::array<std::uint16_t, 256> makeCrc16Table() {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned value = i << 8;
+    for (int bit = 0; bit < 8; ++bit) {
+      value = (value & 0x8000) ? (value << 1) ^ kCrc16Polynomial : value << 1;
+    }
+    table[i] = static_cast<std::uint16_t>(value);
+  }
+  return table;
+}
+
 std::uint16_t crc16Update(std::uint16_t crc, std::uint8_t byte) {
-  crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
-  for (int bit = 0; bit < 8; ++bit) {
-    crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+  static const std::array<std::uint16_t, 256> table = makeCrc16Table();
+  return static_cast<std::uint16_t>((crc << 8) ^ table[((crc >> 8) ^ byte) & 0xFF]);
+}
+
+std::uint16_t crc16Multiply(std::uint16_t a, std::uint16_t b) {
+  unsigned result = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    result = (result & 0x8000) ? ((result << 1) ^ kCrc16Polynomial) & 0xFFFF : (result << 1) & 0xFFFF;
+    if ((b >> bit) & 1) {
+      result ^= a;
+    }
+  }
+  return static_cast<std::uint16_t>(result);
+}
+
+// The register `crc` after `zeroBytes` zero bytes.
+std::uint16_t crc16Shift(std::uint16_t crc, std::uint64_t zeroBytes) {
+  static const std::array<std::uint16_t, 64> powers = [] {
+    std::array<std::uint16_t, 64> values{};
+    values[0] = 0x100;  // x^8
+    for (std::size_t j = 1; j < values.size(); ++j) {
+      values[j] = crc16Multiply(values[j - 1], values[j - 1]);
+    }
+    return values;
+  }();
+  for (std::size_t j = 0; zeroBytes != 0; ++j, zeroBytes >>= 1) {
+    if (zeroBytes & 1) {
+      crc = crc16Multiply(crc, powers[j]);
+    }
   }
   return crc;
 }
@@ -98,15 +143,14 @@ class FlacScanner : public BoundaryScanner {
           continue;
         }
       }
-      const std::size_t header = frameHeaderSize(pending(), pendingSize());
-      if (header == 0) {
+      if (frameHeaderSize(pending(), pendingSize()) == 0) {
         if (pendingSize() < kMaxFrameHeader && !atEnd && pending()[0] == 0xFF) {
           return;
         }
         skip(1);
         continue;
       }
-      if (!findFrameEnd(header, atEnd)) {
+      if (!findFrameEnd(atEnd)) {
         return;
       }
     }
@@ -146,71 +190,78 @@ class FlacScanner : public BoundaryScanner {
     }
   }
 
-  // From the frame header at the start of the pending bytes, looks for the frame's end. False
-  // when more bytes are needed; the state is kept, so no byte is looked at twice.
-  bool findFrameEnd(std::size_t headerSize, bool atEnd) {
-    const std::uint8_t* p = pending();
-    const std::size_t available = pendingSize();
-    if (m_crcAt.empty()) {
-      m_crcAt.push_back(0);
-      m_next = headerSize + 1;
-      m_candidates = 0;
-      m_firstCandidate = 0;
+  // From the frame header at the start of the pending bytes, looks for the frame's end: the first
+  // of the next few frame headers before which the CRC-16 matches. Each byte is looked at once
+  // for a header and once for the prefix CRC, so no input makes this slow. False when more bytes
+  // are needed.
+  bool findFrameEnd(bool atEnd) {
+    const std::uint64_t begin = pendingOffset();
+    const std::uint64_t available = begin + pendingSize();
+    while (!m_candidates.empty() && m_candidates.front() <= begin) {
+      m_candidates.pop_front();
     }
-    for (; m_next <= available && m_next <= kMaxFrame; ++m_next) {
-      while (m_crcAt.size() < m_next - 1) {
-        m_crcAt.push_back(crc16Update(m_crcAt.back(), p[m_crcAt.size() - 1]));
+    m_scanned = std::max(m_scanned, begin + 1);
+    const std::uint64_t limit = begin + kMaxFrame;
+    while (m_candidates.size() < kMaxCandidates && m_scanned < available && m_scanned <= limit) {
+      const std::size_t at = static_cast<std::size_t>(m_scanned - begin);
+      if (pending()[at] == 0xFF) {
+        if (available - m_scanned < kMaxFrameHeader && !atEnd) {
+          break;  // the header may be cut: wait
+        }
+        if (frameHeaderSize(pending() + at, pendingSize() - at) != 0) {
+          m_candidates.push_back(m_scanned);
+        }
       }
-      if (m_next == available) {
-        if (!atEnd) {
-          return false;
-        }
-        if (frameChecks(p, m_next)) {
-          return done(m_next, true);
-        }
+      ++m_scanned;
+    }
+    const bool allSeen = m_candidates.size() >= kMaxCandidates || m_scanned > limit || atEnd;
+    const std::uint8_t blocking = pending()[1] & 1;
+    for (const std::uint64_t candidate : m_candidates) {
+      if (candidate > limit) {
         break;
       }
-      if (p[m_next] != 0xFF) {
-        continue;
-      }
-      if (available - m_next < kMaxFrameHeader && !atEnd) {
-        return false;
-      }
-      if (frameHeaderSize(p + m_next, available - m_next) == 0 || (p[m_next + 1] & 1) != (p[1] & 1)) {
-        continue;
-      }
-      if (frameChecks(p, m_next)) {
-        return done(m_next, true);
-      }
-      if (m_firstCandidate == 0) {
-        m_firstCandidate = m_next;
-      }
-      if (++m_candidates > kMaxCandidates) {
-        break;
+      const std::size_t size = static_cast<std::size_t>(candidate - begin);
+      if ((pending()[size + 1] & 1) == blocking && crcMatches(size)) {
+        take(size, UnitKind::Audio, true);
+        return true;
       }
     }
-    // No frame here: the bytes up to the first other header are junk.
-    return done(m_firstCandidate != 0 ? m_firstCandidate : 1, false);
-  }
-
-  bool frameChecks(const std::uint8_t* p, std::size_t end) const {
-    return end >= 2 && m_crcAt.size() >= end - 1 && m_crcAt[end - 2] == ((p[end - 2] << 8) | p[end - 1]);
-  }
-
-  bool done(std::size_t size, bool frame) {
-    m_crcAt.clear();
-    if (frame) {
-      take(size, UnitKind::Audio, true);
-    } else {
-      skip(size);
+    if (!allSeen) {
+      return false;
     }
+    if (atEnd && m_scanned >= available && pendingSize() <= kMaxFrame && crcMatches(pendingSize())) {
+      take(pendingSize(), UnitKind::Audio, true);  // the last frame
+      return true;
+    }
+    // No frame here: the bytes up to the next header are junk.
+    skip(m_candidates.empty() ? 1 : static_cast<std::size_t>(m_candidates.front() - begin));
     return true;
   }
 
-  std::vector<std::uint16_t> m_crcAt;  // CRC-16 of the frame's first i bytes
-  std::size_t m_next = 0;              // the next place to look for the following header
-  std::size_t m_firstCandidate = 0;
-  int m_candidates = 0;
+  // Whether the frame of `size` bytes at the start of the pending bytes ends with its CRC-16.
+  bool crcMatches(std::size_t size) {
+    if (size < 2) {
+      return false;
+    }
+    const std::uint64_t begin = pendingOffset();
+    const std::uint64_t end = begin + size - 2;
+    if (m_prefix.empty() || begin - m_origin > 4 * kMaxFrame || m_origin + m_prefix.size() - 1 < begin) {
+      m_origin = begin;
+      m_prefix.assign(1, 0);
+    }
+    const std::uint8_t* base = pending();
+    while (m_origin + m_prefix.size() - 1 < end) {
+      const std::uint64_t at = m_origin + m_prefix.size() - 1;
+      m_prefix.push_back(crc16Update(m_prefix.back(), base[at - begin]));
+    }
+    const std::uint16_t crc = m_prefix[end - m_origin] ^ crc16Shift(m_prefix[begin - m_origin], end - begin);
+    return crc == ((base[size - 2] << 8) | base[size - 1]);
+  }
+
+  std::deque<std::uint64_t> m_candidates;  // stream offsets of frame headers after the current one
+  std::uint64_t m_scanned = 0;             // the next stream offset to look at for a header
+  std::uint64_t m_origin = 0;
+  std::vector<std::uint16_t> m_prefix;  // CRC-16 of the stream bytes [m_origin, m_origin + k)
 };
 
 }  // namespace

@@ -75,9 +75,12 @@ class OggScanner : public BoundaryScanner {
     extendPrefix(begin + size);
     const std::uint32_t atBegin = m_prefix[begin - m_origin];
     const std::uint32_t atEnd = m_prefix[begin + size - m_origin];
-    std::uint32_t crc = atEnd ^ oggCrcShift(atBegin, size);
+    // One long shift for both terms: P[begin] moved past the 26 bytes before the stored CRC and
+    // the stored CRC's own bytes (as if the rest were zeros), then both on to the page's end.
+    static constexpr std::uint8_t kZeros[26] = {};
     const std::uint8_t* stored = pending() + 22;
-    crc ^= oggCrcShift(oggCrcUpdate(0, stored, 4), size - 26);
+    const std::uint32_t head = oggCrcUpdate(atBegin, kZeros, 26) ^ oggCrcUpdate(0, stored, 4);
+    const std::uint32_t crc = atEnd ^ oggCrcShift(head, size - 26);
     return crc == readLe32(stored);
   }
 

@@ -91,6 +91,10 @@ void SplitRecorder::finish() {
     m_scanner->finish([this](const Unit& unit) { onUnit(unit); });
   }
   closeFile();
+  if (!m_failed && !m_recordedAny && m_missedHeaders) {
+    fail("The " + std::string(containerName(m_options.container)) +
+         " stream cannot be recorded: it began before the recording and its headers were not given");
+  }
   m_ended = true;
 }
 
@@ -121,7 +125,8 @@ void SplitRecorder::onUnit(const Unit& unit) {
       return;
     }
     if (needsHeaders(m_options.container) && !unit.startsStream && m_headers.empty()) {
-      return;  // a file without them could not be played
+      m_missedHeaders = true;  // a file without them could not be played
+      return;
     }
     if (!openFile(unit)) {
       return;
@@ -211,6 +216,7 @@ void SplitRecorder::closeFile() {
     return;
   }
   m_current.path = *path;
+  m_recordedAny = true;
   if (m_onFile) {
     m_onFile(m_current);
   }

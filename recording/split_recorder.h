@@ -63,8 +63,9 @@ class SplitRecorder {
   SplitRecorder(const SplitRecorder&) = delete;
   SplitRecorder& operator=(const SplitRecorder&) = delete;
 
-  //! The first bytes of the stream (from its start), when the recording starts later: Ogg and
-  //! FLAC keep their headers there only. Nothing of them is recorded.
+  //! The first bytes of the stream (from its start, its header pages whole), when the recording
+  //! starts later: Ogg and FLAC send their headers there only. Nothing of them is recorded. Without
+  //! them such a stream is recorded from its next logical stream on, or `finish` reports an error.
   void learnHeaders(const std::uint8_t* data, std::size_t size);
 
   void append(const std::uint8_t* data, std::size_t size);
@@ -106,6 +107,8 @@ class SplitRecorder {
   std::time_t m_fileStart = 0;
   std::map<std::uint32_t, std::uint32_t> m_oggSequence;  // next page number per logical stream
   std::vector<std::uint8_t> m_scratch;
+  bool m_recordedAny = false;
+  bool m_missedHeaders = false;  // audio came that could not start a file without the headers
   bool m_failed = false;
   bool m_ended = false;
 };

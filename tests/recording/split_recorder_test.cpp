@@ -57,15 +57,16 @@ RecorderOptions optionsFor(const ScratchFolder& folder, Container container) {
 
 // Feeds `bytes` from `from` in chunks, telling each mark before the chunk that reaches it.
 Recording record(RecorderOptions options, const std::vector<std::uint8_t>& bytes, std::vector<Mark> marks,
-                 std::size_t chunk, std::size_t from = 0) {
+                 std::size_t chunk) {
   Recording result;
+  const std::uint64_t streamOffset = options.firstByteOffset;  // of bytes[0]
   SplitRecorder recorder(
       std::move(options), [&](const RecordedFile& file) { result.files.push_back(file); },
       [&](const RecordingError& error) { result.errors.push_back(error.message); });
   std::size_t nextMark = 0;
-  for (std::size_t at = from; at < bytes.size(); at += chunk) {
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) {
     const std::size_t size = std::min(chunk, bytes.size() - at);
-    while (nextMark < marks.size() && marks[nextMark].atByte < at + size) {
+    while (nextMark < marks.size() && marks[nextMark].atByte < streamOffset + at + size) {
       recorder.titleChanged(marks[nextMark].title, marks[nextMark].atByte);
       ++nextMark;
     }
@@ -346,14 +347,20 @@ TEST(SplitRecorder, UntitledSongsAreNamedByStationAndTime) {
                                                       "Radio Test - 2026-03-04 05-06-07.mp3"}));
 }
 
-TEST(SplitRecorder, AnUnknownFormatOrAMissingFolderIsOneError) {
+TEST(SplitRecorder, AnUnknownFormatAMissingFolderOrMissingHeadersIsOneError) {
   ScratchFolder folder;
   const std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
+  const std::vector<std::uint8_t> ogg = readFile(fixture("sine1k.ogg"));
   RecorderOptions unknown = optionsFor(folder, Container::Unknown);
   RecorderOptions missing = optionsFor(folder, Container::Mp3);
   missing.folder = folder.path() / "not-there";
-  for (const RecorderOptions& options : {unknown, missing}) {
-    const Recording recording = record(options, bytes, {{bytes.size() / 2, "A - B"}}, 4096);
+  // An Ogg stream joined after its header pages, which nobody handed over.
+  RecorderOptions noHeaders = optionsFor(folder, Container::OggVorbis);
+  noHeaders.firstByteOffset = ogg.size() / 3;
+  const std::vector<std::uint8_t> oggTail(ogg.begin() + static_cast<std::ptrdiff_t>(ogg.size() / 3), ogg.end());
+  for (const auto& [options, stream] :
+       {std::pair{unknown, bytes}, std::pair{missing, bytes}, std::pair{noHeaders, oggTail}}) {
+    const Recording recording = record(options, stream, {{options.firstByteOffset + stream.size() / 2, "A - B"}}, 4096);
     EXPECT_EQ(recording.errors.size(), 1u);
     EXPECT_TRUE(recording.files.empty());
     EXPECT_TRUE(recording.ended);

@@ -73,8 +73,12 @@ void SplitRecorder::titleChanged(std::string title, std::uint64_t atByte) {
   if (m_ended) {
     return;
   }
-  // In "keep this song" the song's own start is no change.
-  if (m_options.singleSong && atByte <= m_options.firstByteOffset) {
+  // In "keep this song" the song's own start is no change; a title that began before the first
+  // byte names the song in progress, which stays the partial first one.
+  if (m_options.singleSong ? atByte <= m_options.firstByteOffset : atByte < m_options.firstByteOffset) {
+    if (!m_options.singleSong && m_marks.empty() && !m_file) {
+      m_title = std::move(title);
+    }
     return;
   }
   const auto later = std::upper_bound(m_marks.begin(), m_marks.end(), atByte,
@@ -109,6 +113,11 @@ void SplitRecorder::onUnit(const Unit& unit) {
     while (!m_marks.empty() && m_marks.front().atByte <= unit.offset) {
       mark = std::move(m_marks.front());
       m_marks.pop_front();
+    }
+    if (m_file && mark.title == m_title) {
+      // The same title sent again (as after a reconnection) is no new song.
+      writeUnit(unit);
+      return;
     }
     closeFile();
     if (m_options.singleSong) {

@@ -71,7 +71,9 @@ class SplitRecorder {
   void append(const std::uint8_t* data, std::size_t size);
 
   //! The stream's title changes at stream offset `atByte` (earlier or later than the bytes
-  //! appended so far). The song before ends at the first cut point at or after it.
+  //! appended so far). The song before ends at the first cut point at or after it; the title it
+  //! already had, sent again, ends nothing. A change before the first byte names the song then
+  //! playing.
   void titleChanged(std::string title, std::uint64_t atByte);
 
   //! Ends the recording: the open file is closed and kept. Called by the destructor too.

@@ -236,12 +236,24 @@ TEST(SplitRecorder, DropsThePartialFirstSongWhenAsked) {
   ScratchFolder folder;
   RecorderOptions options = optionsFor(folder, Container::OggVorbis);
   options.dropPartialFirst = true;
-  const Recording recording = record(options, bytes, {{bytes.size() / 2, "Whole - Song"}}, 4096);
+  options.firstByteOffset = 5000;
+  // A title that began before the recording names the partial song; it stays dropped.
+  const Recording recording =
+      record(options, bytes, {{100, "Earlier - Song"}, {5000 + bytes.size() / 2, "Whole - Song"}}, 4096);
   ASSERT_EQ(recording.files.size(), 1u);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"Radio Test - Whole - Song.ogg"});
   // Its header pages were learned from the dropped part.
   EXPECT_EQ(decodeFirstPackets(recording.files[0].path).errors, 0);
   EXPECT_EQ(readTags(recording.files[0].path).title, "Song");
+
+  // Without the option that song is kept under the title it had.
+  ScratchFolder keptFolder;
+  options.folder = keptFolder.path();
+  options.dropPartialFirst = false;
+  const Recording kept =
+      record(options, bytes, {{100, "Earlier - Song"}, {5000 + bytes.size() / 2, "Whole - Song"}}, 4096);
+  EXPECT_EQ(keptFolder.names(),
+            (std::vector<std::string>{"Radio Test - Earlier - Song.ogg", "Radio Test - Whole - Song.ogg"}));
 }
 
 TEST(SplitRecorder, KeepsOneSongFromEarlierBytesAndEndsAtTheNextTitle) {
@@ -326,8 +338,12 @@ TEST(SplitRecorder, NeverReplacesAFile) {
   }
   RecorderOptions options = optionsFor(folder, Container::Mp3);
   options.initialTitle = "Same - Song";
-  const Recording recording = record(options, bytes, {{bytes.size() / 2, "Same - Song"}}, 4096);
-  ASSERT_EQ(recording.files.size(), 2u);
+  // The title sent again ends no song; the song recorded twice takes the next free names.
+  for (int run = 0; run < 2; ++run) {
+    const Recording recording = record(options, bytes, {{bytes.size() / 2, "Same - Song"}}, 4096);
+    ASSERT_EQ(recording.files.size(), 1u);
+    EXPECT_EQ(recording.files[0].endByte, bytes.size());
+  }
   EXPECT_EQ(folder.names(),
             (std::vector<std::string>{"Radio Test - Same - Song (2).mp3", "Radio Test - Same - Song (3).mp3", taken}));
   const std::vector<std::uint8_t> kept = readFile(folder.path() / taken);

@@ -114,20 +114,27 @@ void SplitRecorder::onUnit(const Unit& unit) {
       mark = std::move(m_marks.front());
       m_marks.pop_front();
     }
-    if (m_file && mark.title == m_title) {
-      // The same title sent again (as after a reconnection) is no new song.
-      writeUnit(unit);
+    // The same title sent again (as after a reconnection) is no new song.
+    if (mark.title != m_title) {
+      closeFile();
+      if (m_options.singleSong) {
+        m_ended = true;
+      }
+      if (m_ended) {
+        return;
+      }
+      m_title = std::move(mark.title);
+      m_firstSong = false;
+    }
+  }
+  if (m_file && isOgg(m_options.container)) {
+    // A new logical stream's header pages wait for its first audio page: when the title change
+    // that comes with it cuts there, they open the next file instead of ending this one.
+    if (unit.kind == UnitKind::Header && (unit.startsStream || !m_heldHeaders.empty())) {
+      m_heldHeaders.emplace_back(unit.data, unit.data + unit.size);
       return;
     }
-    closeFile();
-    if (m_options.singleSong) {
-      m_ended = true;
-    }
-    if (m_ended) {
-      return;
-    }
-    m_title = std::move(mark.title);
-    m_firstSong = false;
+    writeHeldHeaders();
   }
   if (!m_file) {
     if (!unit.cutAllowed || (m_options.dropPartialFirst && m_firstSong && !m_options.singleSong)) {
@@ -171,6 +178,20 @@ bool SplitRecorder::openFile(const Unit& unit) {
   return true;
 }
 
+void SplitRecorder::writeHeldHeaders() {
+  std::vector<std::vector<std::uint8_t>> held = std::move(m_heldHeaders);
+  m_heldHeaders.clear();
+  for (const std::vector<std::uint8_t>& page : held) {
+    Unit copy;
+    copy.data = page.data();
+    copy.size = page.size();
+    copy.kind = UnitKind::Header;
+    if (!m_file || !writeBytes(copy)) {
+      return;
+    }
+  }
+}
+
 void SplitRecorder::writeUnit(const Unit& unit) {
   if (writeBytes(unit)) {
     m_current.endByte = unit.offset + unit.size;
@@ -202,6 +223,7 @@ void SplitRecorder::closeFile() {
     return;
   }
   std::unique_ptr<RecordingFile> file = std::move(m_file);
+  m_heldHeaders.clear();  // the next file starts with them, from the collector
   if (m_current.endByte == m_current.firstByte) {
     return;  // only headers: no song to keep
   }

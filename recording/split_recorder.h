@@ -92,6 +92,7 @@ class SplitRecorder {
   void onUnit(const Unit& unit);
   bool openFile(const Unit& unit);
   void writeUnit(const Unit& unit);
+  void writeHeldHeaders();
   bool writeBytes(const Unit& unit);
   void closeFile();
   void fail(std::string message);
@@ -109,6 +110,7 @@ class SplitRecorder {
   std::time_t m_fileStart = 0;
   std::map<std::uint32_t, std::uint32_t> m_oggSequence;  // next page number per logical stream
   std::vector<std::uint8_t> m_scratch;
+  std::vector<std::vector<std::uint8_t>> m_heldHeaders;  // a new Ogg stream's, not yet followed by audio
   bool m_recordedAny = false;
   bool m_missedHeaders = false;  // audio came that could not start a file without the headers
   bool m_failed = false;

@@ -301,17 +301,21 @@ TEST(SplitRecorder, ChainedOggStartsEachFileWithItsOwnHeaders) {
   const auto second = std::find_if(units.begin() + 1, units.end(), [](const Unit& unit) { return unit.startsStream; });
   ASSERT_NE(second, units.end());
 
-  // A title change at the new logical stream: the second file is that stream alone.
-  {
+  // A title change at the new logical stream, or told with its comment header a page later: the
+  // second file is that stream alone, and the first one ends before its headers.
+  const auto firstAudio =
+      std::find_if(second, units.end(), [](const Unit& unit) { return unit.kind == UnitKind::Audio; });
+  for (const std::uint64_t mark : {second->offset, second->offset + second->size}) {
     ScratchFolder folder;
-    const Recording recording = record(optionsFor(folder, Container::OggVorbis), bytes,
-                                       {{second->offset, "Second Artist - Second Title"}}, 3000);
+    const Recording recording =
+        record(optionsFor(folder, Container::OggVorbis), bytes, {{mark, "Second Artist - Second Title"}}, 3000);
     ASSERT_EQ(recording.files.size(), 2u);
-    EXPECT_EQ(recording.files[1].firstByte, second->offset);
-    const std::vector<Unit> secondFile = unitsOf(Container::OggVorbis, readFile(recording.files[1].path));
-    EXPECT_EQ(std::count_if(secondFile.begin(), secondFile.end(), [](const Unit& unit) { return unit.startsStream; }),
-              1);
-    EXPECT_EQ(decodeFirstPackets(recording.files[1].path).errors, 0);
+    EXPECT_EQ(recording.files[1].firstByte, mark == second->offset ? second->offset : firstAudio->offset);
+    for (const RecordedFile& file : recording.files) {
+      const std::vector<Unit> inFile = unitsOf(Container::OggVorbis, readFile(file.path));
+      EXPECT_EQ(std::count_if(inFile.begin(), inFile.end(), [](const Unit& unit) { return unit.startsStream; }), 1);
+      EXPECT_EQ(decodeFirstPackets(file.path).errors, 0);
+    }
     EXPECT_EQ(readTags(recording.files[1].path).title, "Second Title");
   }
   // Without one, one file holds both streams, each with its headers, as a chained file does.

@@ -16,6 +16,10 @@ bool isOgg(Container container) {
 }
 
 // A file of these formats cannot be decoded without the stream's headers in front.
+// Pages of new logical streams held back before their audio; a stream that sends more is
+// written as it comes.
+constexpr std::size_t kMaxHeldHeaders = 64;
+
 bool needsHeaders(Container container) {
   return isOgg(container) || container == Container::Flac || container == Container::MpegTs;
 }
@@ -95,9 +99,13 @@ void SplitRecorder::finish() {
     m_scanner->finish([this](const Unit& unit) { onUnit(unit); });
   }
   closeFile();
+  // Bytes came and nothing could be made of them: that is no recording to report as done.
   if (!m_failed && !m_recordedAny && m_missedHeaders) {
     fail("The " + std::string(containerName(m_options.container)) +
          " stream cannot be recorded: it began before the recording and its headers were not given");
+  } else if (!m_failed && !m_recordedAny && !m_sawAudio && m_scanner && m_scanner->bytesFed() > 0) {
+    fail("The stream cannot be recorded: no " + std::string(containerName(m_options.container)) +
+         " audio was found in it");
   }
   m_ended = true;
 }
@@ -107,6 +115,7 @@ void SplitRecorder::onUnit(const Unit& unit) {
     return;
   }
   m_headers.add(unit);
+  m_sawAudio = m_sawAudio || unit.kind == UnitKind::Audio;
   if (unit.cutAllowed && !m_marks.empty() && m_marks.front().atByte <= unit.offset) {
     // Marks that passed together leave no song between them: the last one names the next.
     Mark mark;
@@ -130,7 +139,8 @@ void SplitRecorder::onUnit(const Unit& unit) {
   if (m_file && isOgg(m_options.container)) {
     // A new logical stream's header pages wait for its first audio page: when the title change
     // that comes with it cuts there, they open the next file instead of ending this one.
-    if (unit.kind == UnitKind::Header && (unit.startsStream || !m_heldHeaders.empty())) {
+    if (unit.kind == UnitKind::Header && (unit.startsStream || !m_heldHeaders.empty()) &&
+        m_heldHeaders.size() < kMaxHeldHeaders) {
       m_heldHeaders.emplace_back(unit.data, unit.data + unit.size);
       return;
     }

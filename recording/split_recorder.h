@@ -112,6 +112,7 @@ class SplitRecorder {
   std::vector<std::uint8_t> m_scratch;
   std::vector<std::vector<std::uint8_t>> m_heldHeaders;  // a new Ogg stream's, not yet followed by audio
   bool m_recordedAny = false;
+  bool m_sawAudio = false;
   bool m_missedHeaders = false;  // audio came that could not start a file without the headers
   bool m_failed = false;
   bool m_ended = false;

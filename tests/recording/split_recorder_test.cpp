@@ -367,7 +367,7 @@ TEST(SplitRecorder, UntitledSongsAreNamedByStationAndTime) {
                                                       "Radio Test - 2026-03-04 05-06-07.mp3"}));
 }
 
-TEST(SplitRecorder, AnUnknownFormatAMissingFolderOrMissingHeadersIsOneError) {
+TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {
   ScratchFolder folder;
   const std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
   const std::vector<std::uint8_t> ogg = readFile(fixture("sine1k.ogg"));
@@ -377,9 +377,13 @@ TEST(SplitRecorder, AnUnknownFormatAMissingFolderOrMissingHeadersIsOneError) {
   // An Ogg stream joined after its header pages, which nobody handed over.
   RecorderOptions noHeaders = optionsFor(folder, Container::OggVorbis);
   noHeaders.firstByteOffset = ogg.size() / 3;
+  // Bytes said to be MP3 that hold no frame.
+  const RecorderOptions notMp3 = optionsFor(folder, Container::Mp3);
+  const std::string words(20000, 'x');
+  const std::vector<std::uint8_t> text(words.begin(), words.end());
   const std::vector<std::uint8_t> oggTail(ogg.begin() + static_cast<std::ptrdiff_t>(ogg.size() / 3), ogg.end());
   for (const auto& [options, stream] :
-       {std::pair{unknown, bytes}, std::pair{missing, bytes}, std::pair{noHeaders, oggTail}}) {
+       {std::pair{unknown, bytes}, std::pair{missing, bytes}, std::pair{noHeaders, oggTail}, std::pair{notMp3, text}}) {
     const Recording recording = record(options, stream, {{options.firstByteOffset + stream.size() / 2, "A - B"}}, 4096);
     EXPECT_EQ(recording.errors.size(), 1u);
     EXPECT_TRUE(recording.files.empty());

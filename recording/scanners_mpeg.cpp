@@ -47,7 +47,7 @@ class FrameScanner : public BoundaryScanner {
           return;
         }
         if (available >= header->frameSize) {
-          take(header->frameSize, UnitKind::Audio, true);
+          takeFrame(p, header->frameSize);
         } else {
           skip(1);
         }
@@ -57,7 +57,7 @@ class FrameScanner : public BoundaryScanner {
       const auto following = m_parse(next);
       const bool tagFollows = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
       if ((following && following->kind == header->kind) || tagFollows) {
-        take(header->frameSize, UnitKind::Audio, true);
+        takeFrame(p, header->frameSize);
       } else {
         skip(1);
       }
@@ -65,6 +65,16 @@ class FrameScanner : public BoundaryScanner {
   }
 
  private:
+  void takeFrame(const std::uint8_t* p, std::size_t size) {
+    // An encoder's Info frame describes the stream it began; a file holding part of it must not
+    // claim that length, so it goes with the junk (it holds no sound).
+    if (m_parse == &parseMpegAudioHeader && isMpegInfoFrame(p, size)) {
+      skip(size);
+    } else {
+      take(size, UnitKind::Audio, true);
+    }
+  }
+
   Parse m_parse;
   std::size_t m_headerSize;
 };

@@ -1,12 +1,14 @@
 #include "split_recorder.h"
 
 #include "file_finishing.h"
+#include "frame_headers.h"
 #include "ogg_crc.h"
 #include "recording_file.h"
 #include "recording_files.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace qv::recording {
 namespace {
@@ -27,6 +29,34 @@ bool needsHeaders(Container container) {
 std::uint32_t pageSerial(const std::uint8_t* page) {
   return static_cast<std::uint32_t>(page[14]) | (static_cast<std::uint32_t>(page[15]) << 8) |
          (static_cast<std::uint32_t>(page[16]) << 16) | (static_cast<std::uint32_t>(page[17]) << 24);
+}
+
+std::uint64_t pageGranule(const std::uint8_t* page) {
+  std::uint64_t granule = 0;
+  for (int i = 7; i >= 0; --i) {
+    granule = (granule << 8) | page[6 + i];
+  }
+  return granule;
+}
+
+void setPageGranule(std::uint8_t* page, std::uint64_t granule) {
+  for (int i = 0; i < 8; ++i) {
+    page[6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+  }
+}
+
+constexpr std::uint64_t kNoGranule = ~std::uint64_t{0};
+
+// The samples an Opus stream's decoder drops at its start, from the first header page.
+std::uint64_t opusPreSkip(const std::vector<std::uint8_t>& firstPage) {
+  if (firstPage.size() < 27) {
+    return 0;
+  }
+  const std::size_t body = 27 + firstPage[26];
+  if (firstPage.size() < body + 12 || std::memcmp(firstPage.data() + body, "OpusHead", 8) != 0) {
+    return 0;
+  }
+  return firstPage[body + 10] | (firstPage[body + 11] << 8);
 }
 
 std::string trimmed(const std::string& text) {
@@ -70,7 +100,10 @@ void SplitRecorder::append(const std::uint8_t* data, std::size_t size) {
     fail("A " + std::string(containerName(m_options.container)) + " stream cannot be recorded");
     return;
   }
-  m_scanner->feed(data, size, [this](const Unit& unit) { onUnit(unit); });
+  m_scanner->feed(data, size, [this](const Unit& unit) {
+    onUnit(unit);
+    noteGranule(unit);
+  });
 }
 
 void SplitRecorder::titleChanged(std::string title, std::uint64_t atByte) {
@@ -96,7 +129,10 @@ void SplitRecorder::finish() {
   }
   if (m_scanner) {
     // The last frame is known whole only now.
-    m_scanner->finish([this](const Unit& unit) { onUnit(unit); });
+    m_scanner->finish([this](const Unit& unit) {
+      onUnit(unit);
+      noteGranule(unit);
+    });
   }
   closeFile();
   // Bytes came and nothing could be made of them: that is no recording to report as done.
@@ -174,6 +210,18 @@ bool SplitRecorder::openFile(const Unit& unit) {
   m_current.endByte = unit.offset;
   m_fileStart = m_options.clock();
   m_oggSequence.clear();
+  m_granuleBase.clear();
+  m_flacSamples = 0;
+  if (!unit.startsStream && isOgg(m_options.container) && !m_headers.empty()) {
+    // A file that starts in mid-stream counts its samples from its own start, as if the stream
+    // had begun there, so players show its length rather than where it ended on the air.
+    const std::vector<std::uint8_t>& first = m_headers.headers().front();
+    const auto last = m_lastGranule.find(pageSerial(first.data()));
+    if (last != m_lastGranule.end()) {
+      const std::uint64_t preSkip = opusPreSkip(first);
+      m_granuleBase[last->first] = last->second > preSkip ? last->second - preSkip : 0;
+    }
+  }
   if (!unit.startsStream) {
     for (const std::vector<std::uint8_t>& header : m_headers.headers()) {
       Unit copy;
@@ -186,6 +234,18 @@ bool SplitRecorder::openFile(const Unit& unit) {
     }
   }
   return true;
+}
+
+void SplitRecorder::noteGranule(const Unit& unit) {
+  if (isOgg(m_options.container) && unit.kind == UnitKind::Audio && unit.size >= 27) {
+    const std::uint64_t granule = pageGranule(unit.data);
+    if (granule != kNoGranule) {
+      if (m_lastGranule.size() >= 64) {
+        m_lastGranule.clear();  // more logical streams than a station has: keep the newest
+      }
+      m_lastGranule[pageSerial(unit.data)] = granule;
+    }
+  }
 }
 
 void SplitRecorder::writeHeldHeaders() {
@@ -205,7 +265,29 @@ void SplitRecorder::writeHeldHeaders() {
 void SplitRecorder::writeUnit(const Unit& unit) {
   if (writeBytes(unit)) {
     m_current.endByte = unit.offset + unit.size;
+    if (m_options.container == Container::Flac && unit.kind == UnitKind::Audio) {
+      m_flacSamples += flacFrameSamples(unit.data, unit.size);
+    }
   }
+}
+
+bool SplitRecorder::writeFlacLength() {
+  // STREAMINFO's total sample count: 36 bits from the low half of its byte 13, the file's 21st.
+  constexpr std::uint64_t kAt = 4 + 4 + 13;
+  if (m_headers.empty() || m_headers.headers().front().size() < kAt + 5 || m_flacSamples >= (std::uint64_t{1} << 36)) {
+    return true;  // left as unknown
+  }
+  std::uint8_t bytes[5];
+  bytes[0] = static_cast<std::uint8_t>((m_headers.headers().front()[kAt] & 0xF0) | (m_flacSamples >> 32));
+  for (int i = 1; i < 5; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(m_flacSamples >> (8 * (4 - i)));
+  }
+  std::string error;
+  if (!m_file->rewrite(kAt, bytes, sizeof bytes, error)) {
+    fail(error);
+    return false;
+  }
+  return true;
 }
 
 bool SplitRecorder::writeBytes(const Unit& unit) {
@@ -217,6 +299,12 @@ bool SplitRecorder::writeBytes(const Unit& unit) {
       m_oggSequence[serial] = 0;
     }
     m_scratch.assign(unit.data, unit.data + unit.size);
+    const auto base = m_granuleBase.find(serial);
+    const std::uint64_t granule = pageGranule(unit.data);
+    if (unit.kind == UnitKind::Audio && base != m_granuleBase.end() && granule != kNoGranule &&
+        granule >= base->second) {
+      setPageGranule(m_scratch.data(), granule - base->second);
+    }
     setOggPageSequence(m_scratch.data(), m_scratch.size(), m_oggSequence[serial]++);
     data = m_scratch.data();
   }
@@ -230,6 +318,9 @@ bool SplitRecorder::writeBytes(const Unit& unit) {
 
 void SplitRecorder::closeFile() {
   if (!m_file) {
+    return;
+  }
+  if (m_options.container == Container::Flac && m_current.endByte != m_current.firstByte && !writeFlacLength()) {
     return;
   }
   std::unique_ptr<RecordingFile> file = std::move(m_file);

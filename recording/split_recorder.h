@@ -93,6 +93,8 @@ class SplitRecorder {
   bool openFile(const Unit& unit);
   void writeUnit(const Unit& unit);
   void writeHeldHeaders();
+  void noteGranule(const Unit& unit);
+  bool writeFlacLength();
   bool writeBytes(const Unit& unit);
   void closeFile();
   void fail(std::string message);
@@ -109,6 +111,9 @@ class SplitRecorder {
   RecordedFile m_current;
   std::time_t m_fileStart = 0;
   std::map<std::uint32_t, std::uint32_t> m_oggSequence;  // next page number per logical stream
+  std::map<std::uint32_t, std::uint64_t> m_lastGranule;  // of the last audio page seen, per stream
+  std::map<std::uint32_t, std::uint64_t> m_granuleBase;  // taken off the open file's granules
+  std::uint64_t m_flacSamples = 0;                       // in the open file's FLAC frames
   std::vector<std::uint8_t> m_scratch;
   std::vector<std::vector<std::uint8_t>> m_heldHeaders;  // a new Ogg stream's, not yet followed by audio
   bool m_recordedAny = false;

@@ -33,6 +33,11 @@ struct SeenUnit {
 std::vector<SeenUnit> scanInChunks(Container container, const std::vector<std::uint8_t>& bytes, std::size_t chunk) {
   std::vector<SeenUnit> units;
   const auto sink = [&units](const Unit& unit) {
+    // Junk is reported as soon as it is known, so chunks may split a run of it: runs are compared.
+    if (unit.kind == UnitKind::Junk && !units.empty() && units.back().kind == UnitKind::Junk) {
+      units.back().size += unit.size;
+      return;
+    }
     units.push_back({unit.offset, unit.size, unit.kind, unit.cutAllowed, unit.startsStream});
   };
   const auto scanner = BoundaryScanner::create(container);
@@ -109,13 +114,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScannerOnFixture,
                          [](const auto& row) { return row.param.name; });
 
 TEST(Scanner, FindsTheFramesTheDemuxerFinds) {
-  // ADTS and FLAC frames are the demuxer's packets one for one; the MP3 demuxer keeps the first
-  // frame (the encoder's Info frame) to itself.
-  const std::tuple<std::string, Container, int> rows[] = {
-      {"sine1k.aac", Container::Adts, 0}, {"sine1k.flac", Container::Flac, 0}, {"sine1k.mp3", Container::Mp3, 1}};
-  for (const auto& [file, container, extra] : rows) {
+  // The frames are the demuxer's packets one for one; like the demuxer, the MP3 scanner keeps the
+  // encoder's Info frame, which tells the whole file's length, out of the audio.
+  const std::pair<std::string, Container> rows[] = {{"sine1k.aac", Container::Adts},
+                                                    {"sine1k.flac", Container::Flac},
+                                                    {"sine1k.mp3", Container::Mp3},
+                                                    {"sine1k_mono.mp3", Container::Mp3}};
+  for (const auto& [file, container] : rows) {
     const std::vector<SeenUnit> units = scanInChunks(container, readFile(fixture(file)), 4096);
-    EXPECT_EQ(static_cast<int>(countOf(units, UnitKind::Audio)), demuxedPackets(file) + extra) << file;
+    EXPECT_EQ(static_cast<int>(countOf(units, UnitKind::Audio)), demuxedPackets(file)) << file;
   }
 }
 

@@ -151,6 +151,10 @@ TEST_P(RecordingOfFormat, OneDecodableTaggedFilePerTitle) {
     EXPECT_EQ(decoded.codec, row.codec);
     EXPECT_GE(decoded.frames, 10);
     EXPECT_EQ(decoded.errors, 0) << decoded.firstError;
+    // About a third of the 8 s fixture (an Ogg page holds about a second): the file tells its own
+    // length, not the whole stream's or where it ended on the air.
+    EXPECT_GT(decoded.seconds, 1.5);
+    EXPECT_LT(decoded.seconds, 4.0);
 
     const test::TagCheck tags = readTags(file.path);
     EXPECT_TRUE(tags.read);

@@ -2,6 +2,7 @@
 // frames a demuxer finds, and junk between frames.
 #include "boundary_scanner.h"
 #include "container.h"
+#include "header_collector.h"
 #include "media_check.h"
 
 extern "C" {
@@ -199,6 +200,61 @@ TEST(Scanner, DetectsTheContainerFromBytesOrContentType) {
   EXPECT_EQ(detectContainer(aac.data() + 5001, 8192), Container::Adts);
   const std::vector<std::uint8_t> flacInOgg = {'O', 'g', 'g', 'S', 0, 2};
   EXPECT_EQ(detectContainer(flacInOgg.data(), flacInOgg.size()), Container::Unknown);
+}
+
+}  // namespace
+}  // namespace qv::recording
+
+namespace qv::recording {
+namespace {
+
+// Feeds every unit of a fixture to a collector, calling `check` after each one.
+template <class Check>
+void collect(const std::string& file, Container container, HeaderCollector& headers, Check check) {
+  const std::vector<std::uint8_t> bytes = readFile(fixture(file));
+  const auto scanner = BoundaryScanner::create(container);
+  const UnitSink sink = [&](const Unit& unit) {
+    headers.add(unit);
+    check(unit);
+  };
+  scanner->feed(bytes.data(), bytes.size(), sink);
+  scanner->finish(sink);
+}
+
+TEST(HeaderCollector, KeepsWhatAFileNeedsInFront) {
+  // TS: the PAT and the PMT, from the first PMT on, whichever of them came last.
+  HeaderCollector ts(Container::MpegTs);
+  bool sawPmt = false;
+  collect("sine1k_aac.ts", Container::MpegTs, ts, [&](const Unit& unit) {
+    sawPmt = sawPmt || (unit.kind == UnitKind::Header && unit.serial != 0);
+    if (sawPmt) {
+      ASSERT_EQ(ts.headers().size(), 2u);
+      EXPECT_EQ(ts.headers()[0][1] & 0x1F, 0);  // PID 0
+      EXPECT_EQ(ts.headers()[0][2], 0);
+      EXPECT_NE((ts.headers()[1][1] & 0x1F) << 8 | ts.headers()[1][2], 0);
+    }
+  });
+  EXPECT_TRUE(sawPmt);
+
+  // Chained Ogg: the newest logical stream's three header pages or fewer, its first page first.
+  HeaderCollector ogg(Container::OggVorbis);
+  collect("chained.ogg", Container::OggVorbis, ogg, [](const Unit&) {});
+  ASSERT_FALSE(ogg.empty());
+  EXPECT_LE(ogg.headers().size(), 3u);
+  EXPECT_EQ(ogg.headers().front()[5] & 0x02, 0x02);  // beginning of stream
+  const std::string second(ogg.headers().front().begin() + 14, ogg.headers().front().begin() + 18);
+  const std::vector<std::uint8_t> chained = readFile(fixture("chained.ogg"));
+  EXPECT_NE(std::string(chained.begin() + 14, chained.begin() + 18), second) << "still the first stream's";
+
+  // FLAC: the metadata, its whole-stream length and checksum marked unknown.
+  HeaderCollector flac(Container::Flac);
+  collect("sine1k.flac", Container::Flac, flac, [](const Unit&) {});
+  ASSERT_EQ(flac.headers().size(), 1u);
+  const std::vector<std::uint8_t>& metadata = flac.headers().front();
+  ASSERT_GT(metadata.size(), 42u);
+  EXPECT_EQ(std::string(metadata.begin(), metadata.begin() + 4), "fLaC");
+  EXPECT_EQ(metadata[8 + 13] & 0x0F, 0);
+  EXPECT_TRUE(std::all_of(metadata.begin() + 8 + 14, metadata.begin() + 8 + 34, [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

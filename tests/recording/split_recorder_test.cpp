@@ -320,6 +320,8 @@ TEST(SplitRecorder, ChainedOggStartsEachFileWithItsOwnHeaders) {
       EXPECT_EQ(std::count_if(inFile.begin(), inFile.end(), [](const Unit& unit) { return unit.startsStream; }), 1);
       EXPECT_EQ(decodeFirstPackets(file.path).errors, 0);
     }
+    // The stream's own comments ("First Title") give way to the recording's tags.
+    EXPECT_EQ(readTags(recording.files[0].path).title, "Song Zero");
     EXPECT_EQ(readTags(recording.files[1].path).title, "Second Title");
   }
   // Without one, one file holds both streams, each with its headers, as a chained file does.

@@ -201,7 +201,7 @@ bool SplitRecorder::openFile(const Unit& unit) {
   std::string error;
   m_file = RecordingFile::create(m_options.folder, m_options.container, error);
   if (!m_file) {
-    fail(error);
+    fail("The recording cannot start: " + error);
     return false;
   }
   m_current = RecordedFile{};
@@ -284,7 +284,7 @@ bool SplitRecorder::writeFlacLength() {
   }
   std::string error;
   if (!m_file->rewrite(kAt, bytes, sizeof bytes, error)) {
-    fail(error);
+    failFile(error);
     return false;
   }
   return true;
@@ -310,7 +310,7 @@ bool SplitRecorder::writeBytes(const Unit& unit) {
   }
   std::string error;
   if (!m_file->write(data, unit.size, error)) {
-    fail(error);
+    failFile(error);
     return false;
   }
   return true;
@@ -344,7 +344,7 @@ void SplitRecorder::closeFile() {
   std::string error;
   const std::optional<std::filesystem::path> path = file->publish(safeFileStem(name), tags, error);
   if (!path) {
-    fail(error);
+    failFile(error);
     return;
   }
   m_current.path = *path;
@@ -352,6 +352,11 @@ void SplitRecorder::closeFile() {
   if (m_onFile) {
     m_onFile(m_current);
   }
+}
+
+void SplitRecorder::failFile(const std::string& error) {
+  const std::string title = trimmed(m_current.title);
+  fail("The recording of " + (title.empty() ? std::string("the station") : "\"" + title + "\"") + " stopped: " + error);
 }
 
 void SplitRecorder::fail(std::string message) {

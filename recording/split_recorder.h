@@ -100,6 +100,7 @@ class SplitRecorder {
   bool writeBytes(const Unit& unit);
   void closeFile();
   void fail(std::string message);
+  void failFile(const std::string& error);  // fail() naming the song being written
 
   RecorderOptions m_options;
   FileCallback m_onFile;

@@ -55,7 +55,9 @@ class FrameScanner : public BoundaryScanner {
       }
       const std::uint8_t* next = p + header->frameSize;
       const auto following = m_parse(next);
-      const bool tagFollows = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
+      // A tag may follow the last frame: ID3v2, or the 128 bytes of ID3v1 at a file's end.
+      const bool tagFollows =
+          (next[0] == 'I' && next[1] == 'D' && next[2] == '3') || (next[0] == 'T' && next[1] == 'A' && next[2] == 'G');
       if ((following && following->kind == header->kind) || tagFollows) {
         takeFrame(p, header->frameSize);
       } else {

@@ -187,6 +187,17 @@ TEST(Scanner, JunkAndBrokenFramesBetweenFramesAreReportedAsJunk) {
   }
 }
 
+TEST(Scanner, TheLastFrameBeforeAnId3v1TagIsAFrame) {
+  std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
+  const std::size_t frames = countOf(scanInChunks(Container::Mp3, bytes, 4096), UnitKind::Audio);
+  const std::string tag = "TAG" + std::string(125, ' ');
+  bytes.insert(bytes.end(), tag.begin(), tag.end());
+  const std::vector<SeenUnit> units = scanInChunks(Container::Mp3, bytes, 4096);
+  EXPECT_EQ(countOf(units, UnitKind::Audio), frames);
+  EXPECT_EQ(units.back().kind, UnitKind::Junk);
+  EXPECT_EQ(units.back().size, tag.size());
+}
+
 TEST(Scanner, DetectsTheContainerFromBytesOrContentType) {
   const std::uint8_t text[] = "Just some text, no audio at all";
   EXPECT_EQ(detectContainer(text, sizeof text), Container::Unknown);

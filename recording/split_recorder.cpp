@@ -18,6 +18,9 @@ bool isOgg(Container container) {
 }
 
 // A file of these formats cannot be decoded without the stream's headers in front.
+// A stream of which nothing was kept after this much is an error, not a short piece let go.
+constexpr std::uint64_t kNothingKeptBytes = 64 * 1024;
+
 // Pages of new logical streams held back before their audio; a stream that sends more is
 // written as it comes.
 constexpr std::size_t kMaxHeldHeaders = 64;
@@ -135,11 +138,13 @@ void SplitRecorder::finish() {
     });
   }
   closeFile();
-  // Bytes came and nothing could be made of them: that is no recording to report as done.
-  if (!m_failed && !m_recordedAny && m_missedHeaders) {
+  // Bytes came and nothing could be made of them: that is no recording to report as done. A
+  // short piece (the tail before a gap in the stream) is let go.
+  const bool plenty = m_scanner && m_scanner->bytesFed() >= kNothingKeptBytes;
+  if (!m_failed && !m_recordedAny && plenty && m_missedHeaders) {
     fail("The " + std::string(containerName(m_options.container)) +
          " stream cannot be recorded: it began before the recording and its headers were not given");
-  } else if (!m_failed && !m_recordedAny && !m_sawAudio && m_scanner && m_scanner->bytesFed() > 0) {
+  } else if (!m_failed && !m_recordedAny && plenty && !m_sawAudio) {
     fail("The stream cannot be recorded: no " + std::string(containerName(m_options.container)) +
          " audio was found in it");
   }

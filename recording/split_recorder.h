@@ -51,7 +51,7 @@ struct RecordingError {
 //! writes tags). A file opens at the first frame or page at or after each title mark (never at a
 //! broken one), takes every byte of the stream up to the next cut, and on closing gets its tags
 //! and its name, never replacing a file. The callbacks are made on the feeding thread. After an
-//! error (a write that failed, a full disk, a stream of which nothing could be recorded) the
+//! error (a write that failed, a full disk, 64 KiB of a stream of which nothing could be kept) the
 //! recorder reports it once, removes the unfinished file and ignores what comes; files closed
 //! before stay. A callback must not call into the recorder, and must outlive it: the destructor
 //! finishes the recording.

@@ -376,7 +376,7 @@ TEST(SplitRecorder, UntitledSongsAreNamedByStationAndTime) {
 TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {
   ScratchFolder folder;
   const std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
-  const std::vector<std::uint8_t> ogg = readFile(fixture("sine1k.ogg"));
+  const std::vector<std::uint8_t> ogg = readFile(fixture("music.ogg"));
   RecorderOptions unknown = optionsFor(folder, Container::Unknown);
   RecorderOptions missing = optionsFor(folder, Container::Mp3);
   missing.folder = folder.path() / "not-there";
@@ -385,7 +385,7 @@ TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {
   noHeaders.firstByteOffset = ogg.size() / 3;
   // Bytes said to be MP3 that hold no frame.
   const RecorderOptions notMp3 = optionsFor(folder, Container::Mp3);
-  const std::string words(20000, 'x');
+  const std::string words(100000, 'x');
   const std::vector<std::uint8_t> text(words.begin(), words.end());
   const std::vector<std::uint8_t> oggTail(ogg.begin() + static_cast<std::ptrdiff_t>(ogg.size() / 3), ogg.end());
   for (const auto& [options, stream] :

@@ -395,6 +395,11 @@ TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {
     EXPECT_TRUE(recording.files.empty());
     EXPECT_TRUE(recording.ended);
   }
+  // A short piece with nothing in it (the tail before a gap in the stream) is let go quietly.
+  const std::vector<std::uint8_t> tail(text.begin(), text.begin() + 1000);
+  const Recording shortPiece = record(notMp3, tail, {}, 4096);
+  EXPECT_TRUE(shortPiece.errors.empty());
+  EXPECT_TRUE(shortPiece.files.empty());
   EXPECT_TRUE(folder.names().empty());
 }
 

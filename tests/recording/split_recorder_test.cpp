@@ -158,6 +158,11 @@ TEST_P(RecordingOfFormat, OneDecodableTaggedFilePerTitle) {
 
     const test::TagCheck tags = readTags(file.path);
     EXPECT_TRUE(tags.read);
+    if (row.extension == ".mp3") {
+      const std::vector<std::uint8_t> head = readFile(file.path);
+      ASSERT_GE(head.size(), 4u);
+      EXPECT_EQ(std::string(head.begin(), head.begin() + 4), std::string("ID3\x04", 4));  // ID3v2.4
+    }
     EXPECT_EQ(tags.title, titles[i]);
     EXPECT_EQ(tags.artist, artists[i]);
     EXPECT_EQ(tags.album, "Radio Test");

@@ -17,7 +17,6 @@ bool isOgg(Container container) {
   return container == Container::OggVorbis || container == Container::OggOpus;
 }
 
-// A file of these formats cannot be decoded without the stream's headers in front.
 // A stream of which nothing was kept after this much is an error, not a short piece let go.
 constexpr std::uint64_t kNothingKeptBytes = 64 * 1024;
 
@@ -25,6 +24,7 @@ constexpr std::uint64_t kNothingKeptBytes = 64 * 1024;
 // written as it comes.
 constexpr std::size_t kMaxHeldHeaders = 64;
 
+// A file of these formats cannot be decoded without the stream's headers in front.
 bool needsHeaders(Container container) {
   return isOgg(container) || container == Container::Flac || container == Container::MpegTs;
 }
@@ -341,7 +341,7 @@ void SplitRecorder::closeFile() {
   const std::string name = expandPattern(untitled ? kUntitledNamePattern : std::string_view(m_options.namePattern),
                                          m_options.station, song, local);
   TagValues tags;
-  tags.title = untitled ? trimmed(m_current.title) : song.title;
+  tags.title = untitled ? name : song.title;  // a jingle's "-" says less than station and time
   tags.artist = song.artist;
   tags.album = trimmed(m_options.station);
   tags.comment = m_options.stationLink.empty() ? tags.album : tags.album + " <" + m_options.stationLink + ">";

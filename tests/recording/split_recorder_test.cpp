@@ -376,6 +376,7 @@ TEST(SplitRecorder, UntitledSongsAreNamedByStationAndTime) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"Radio Test - 2026-03-04 05-06-07 (2).mp3",
                                                       "Radio Test - 2026-03-04 05-06-07 (3).mp3",
                                                       "Radio Test - 2026-03-04 05-06-07.mp3"}));
+  EXPECT_EQ(readTags(recording.files[1].path).title, "Radio Test - 2026-03-04 05-06-07");
 }
 
 TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {

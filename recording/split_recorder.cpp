@@ -100,7 +100,7 @@ void SplitRecorder::append(const std::uint8_t* data, std::size_t size) {
     return;
   }
   if (!m_scanner) {
-    fail("A " + std::string(containerName(m_options.container)) + " stream cannot be recorded");
+    fail("The stream cannot be recorded: its format is none of MP3, AAC, MPEG-TS, Ogg Vorbis, Opus or FLAC");
     return;
   }
   m_scanner->feed(data, size, [this](const Unit& unit) {

@@ -1,11 +1,16 @@
 #include "stream.h"
 
+#include "ascii_text.h"
+#include "icy_title.h"
 #include "output.h"
 #include "playlist_link/link_follower.h"
 #include "thread_name.h"
+#include "title_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace qv::engine {
 
@@ -42,6 +47,36 @@ ErrorCode linkError(playlist_link::LinkError error) {
   return ErrorCode::Unknown;
 }
 std::atomic<Handle> g_nextSyncHandle{1};
+
+// Titles on the tape are the bytes the station sent (cut to a sane length): whoever saves the tape
+// decodes them as the window does.
+std::string tapeTitle(std::string_view text) {
+  return std::string(cutTitle(text));
+}
+
+//! "ARTIST - TITLE" of Ogg comments, as the window shows them.
+std::string oggTapeTitle(const std::vector<std::string>& comments) {
+  std::optional<std::string_view> artist;
+  std::optional<std::string_view> title;
+  for (const std::string& comment : comments) {
+    const std::size_t equals = comment.find('=');
+    if (equals == std::string::npos) {
+      continue;
+    }
+    const std::string name = asciiLower(comment.substr(0, equals));
+    const std::string_view value = std::string_view(comment).substr(equals + 1);
+    if (!artist && name == "artist") {
+      artist = value;
+    } else if (!title && name == "title") {
+      title = value;
+    }
+  }
+  const std::string titleText(title.value_or(std::string_view()));
+  if (!artist || artist->empty()) {
+    return tapeTitle(titleText);
+  }
+  return tapeTitle(titleText.empty() ? std::string(*artist) : std::string(*artist) + " - " + titleText);
+}
 
 std::uint32_t toLevel(float peak) {
   return static_cast<std::uint32_t>(std::lround(std::clamp(peak, 0.0f, 1.0f) * 32768.0f));
@@ -134,11 +169,9 @@ ErrorCode Stream::connect() {
       m_bytes.reset();
       options.url = m_answer.effectiveUrl.empty() ? options.url : m_answer.effectiveUrl;
       m_hls = true;
-      m_source = std::make_unique<HlsReader>(options, options.url, std::move(body), m_bytes,
-                                             [this](HlsReader::SegmentStart start) {
-                                               std::lock_guard lock(m_segmentMutex);
-                                               m_segmentStarts.push_back(std::move(start));
-                                             });
+      m_source =
+          std::make_unique<HlsReader>(options, options.url, std::move(body), m_bytes,
+                                      [this](HlsReader::SegmentStart start) { onSegmentStart(std::move(start)); });
       m_source->start();
       return ErrorCode::Ok;
     }
@@ -176,12 +209,17 @@ ErrorCode Stream::open(DownloadProc download, void* user) {
     return connected;
   }
   Decoder::Hooks hooks;
-  hooks.oggComments = [this](std::vector<std::string> comments, bool first) {
-    onOggComments(std::move(comments), first);
+  hooks.oggComments = [this](std::vector<std::string> comments, bool first, std::int64_t position) {
+    onOggComments(std::move(comments), first, position);
   };
   hooks.idle = [this] { deliverEvents(); };
-  if (m_hls) {
+  if (m_hls || m_tape) {
     hooks.packet = [this](std::int64_t position, std::uint64_t framesBefore) { onPacket(position, framesBefore); };
+  }
+  if (m_tape) {
+    // The bytes as the decoder reads them: the tape's offsets are the decoder's packet positions.
+    hooks.bytes = [tape = m_tape.get()](const std::uint8_t* bytes, std::size_t size) { tape->append(bytes, size); };
+    hooks.boundary = [tape = m_tape.get()](std::uint64_t position) { tape->markDiscontinuity(position); };
   }
   m_decoder = std::make_unique<Decoder>(m_bytes, m_settings.outputRateHz, m_settings.net.dataTimeout, std::move(hooks));
   // The segments of an HLS stream say their format by their content only.
@@ -412,11 +450,31 @@ void Stream::fire(SyncType type, std::uint32_t data) {
 }
 
 void Stream::onMeta(std::string text) {
+  if (m_tape) {
+    // The block comes before the audio it names: that audio starts at the ring's next byte.
+    if (const std::optional<std::string_view> title = icyStreamTitle(text)) {
+      m_tape->markTitle(m_bytes.writtenTotal(), tapeTitle(*title));
+    }
+  }
   m_tags.set(Tag::Meta, std::move(text));
   fire(SyncType::Meta, 0);
 }
 
-void Stream::onOggComments(std::vector<std::string> comments, bool first) {
+void Stream::onSegmentStart(HlsReader::SegmentStart start) {
+  if (m_tape) {
+    const std::size_t comma = start.label.find(',');
+    if (comma != std::string::npos && comma + 1 < start.label.size()) {
+      m_tape->markTitle(start.byteOffset, tapeTitle(std::string_view(start.label).substr(comma + 1)));
+    }
+  }
+  std::lock_guard lock(m_segmentMutex);
+  m_segmentStarts.push_back(std::move(start));
+}
+
+void Stream::onOggComments(std::vector<std::string> comments, bool first, std::int64_t position) {
+  if (m_tape) {
+    m_tape->markTitle(static_cast<std::uint64_t>(std::max<std::int64_t>(position, 0)), oggTapeTitle(comments));
+  }
   if (first) {
     m_tags.setList(Tag::Ogg, comments);
     return;
@@ -438,6 +496,15 @@ void Stream::deliverHeardComments() {
 }
 
 void Stream::onPacket(std::int64_t position, std::uint64_t framesBefore) {
+  if (m_tape && framesBefore >= m_nextTimeMarkFrame) {
+    // A mark a second of audio is plenty to find a moment, and small for hours of tape.
+    const auto rate = static_cast<std::uint64_t>(m_settings.outputRateHz);
+    m_tape->markTime(static_cast<std::uint64_t>(position), static_cast<std::int64_t>(framesBefore * 1000 / rate));
+    m_nextTimeMarkFrame = framesBefore + rate;
+  }
+  if (!m_hls) {
+    return;
+  }
   std::lock_guard lock(m_segmentMutex);
   while (!m_segmentStarts.empty() && static_cast<std::int64_t>(m_segmentStarts.front().byteOffset) <= position) {
     if (m_pendingSegments.size() >= kMaxPendingSegments) {

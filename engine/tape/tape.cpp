@@ -48,6 +48,13 @@ auto segmentHolding(Segments& segments, std::uint64_t offset) {
   return after == segments.begin() ? after : std::prev(after);
 }
 
+//! A path as UTF-8, for messages (a path's string() may fail on Windows for characters outside the
+//! code page).
+std::string utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 std::shared_ptr<Tape> Tape::create(const std::filesystem::path& folder, const TapeLimits& limits, StopWatch onStop,
@@ -56,7 +63,7 @@ std::shared_ptr<Tape> Tape::create(const std::filesystem::path& folder, const Ta
   std::filesystem::create_directories(folder, made);
   if (made || !std::filesystem::is_directory(folder)) {
     if (error) {
-      *error = "The tape folder " + folder.string() + " cannot be made: " + made.message();
+      *error = "The tape folder " + utf8(folder) + " cannot be made: " + made.message();
     }
     return nullptr;
   }
@@ -416,7 +423,7 @@ void Tape::pruneMarksLocked() {
 
 void Tape::fail(const std::filesystem::path& file, int errorNumber) {
   const std::string message =
-      "The tape stopped: " + file.string() + " cannot be written: " + std::generic_category().message(errorNumber);
+      "The tape stopped: " + utf8(file) + " cannot be written: " + std::generic_category().message(errorNumber);
   if (m_file) {
     std::fclose(m_file);
     m_file = nullptr;

@@ -298,6 +298,7 @@ bool setTapeConfig(const TapeConfig& config) {
   }
   EngineState& state = engine();
   std::shared_ptr<tape::Tape> ended;
+  std::string leftFolder;
   bool sweep = false;
   {
     std::lock_guard lock(state.tapeMutex);
@@ -305,11 +306,18 @@ bool setTapeConfig(const TapeConfig& config) {
     if (off || config.folder != state.tapeConfig.folder) {
       ended = std::move(state.currentTape);
     }
+    if (config.folder != state.tapeConfig.folder) {
+      leftFolder = state.tapeConfig.folder;
+    }
     state.tapeConfig = config;
     sweep = !config.folder.empty() && state.sweptFolders.insert(config.folder).second;
   }
   if (ended) {
     ended->close();
+  }
+  if (!leftFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tape::processFolder(pathFromUtf8(leftFolder)), ignored);
   }
   if (sweep) {
     tape::removeLeftovers(pathFromUtf8(config.folder));

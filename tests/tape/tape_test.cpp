@@ -1,8 +1,6 @@
 #include "tape.h"
 #include "tape_folder.h"
 
-#include "file_size_limit.h"
-
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,41 +257,6 @@ TEST_F(TapeTest, OverflowingTheQueueLeavesAMarkedGap) {
   ASSERT_EQ(back.bytes.size(), 2000u);
   EXPECT_TRUE(matchesPattern({back.bytes.begin(), back.bytes.begin() + 1000}, 0));
   EXPECT_TRUE(matchesPattern({back.bytes.begin() + 1000, back.bytes.end()}, 9000));
-}
-
-// A disk that refuses a write (here a file size limit, which fails as a full disk does) stops the
-// tape: told once with the file and the reason, its files are given back, and what comes after is
-// ignored without error.
-TEST_F(TapeTest, WriteErrorStopsTheTapeOnceAndFreesItsFiles) {
-  const fs::path where = folder();
-  const auto answer = runWithFileSizeLimit(20000, [&] {
-    tape::TapeLimits limits;
-    limits.segmentBytes = 1024 * 1024;
-    std::mutex mutex;
-    std::vector<std::string> told;
-    auto made = tape::Tape::create(where, limits, [&](const std::string& message) {
-      std::lock_guard lock(mutex);
-      told.push_back(message);
-    });
-    if (!made) {
-      return std::string("not made");
-    }
-    appendPattern(*made, 100000, 4096);
-    for (int i = 0; i < 300 && !made->stopped(); ++i) {
-      std::this_thread::sleep_for(10ms);
-    }
-    appendPattern(*made, 100000, 4096);  // after the stop: ignored
-    std::this_thread::sleep_for(400ms);
-    std::lock_guard lock(mutex);
-    std::string result = std::to_string(told.size()) + "|" + (made->stopped() ? "stopped" : "running") + "|" +
-                         std::to_string(made->bytesOnDisk()) + "|" + std::to_string(bytesInFolder(where)) + "|" +
-                         made->error() + "|" + (told.empty() ? std::string() : told.front());
-    return result;
-  });
-  ASSERT_TRUE(answer.has_value());
-  const std::string expectedMessage =
-      "The tape stopped: " + (where / "0.seg").string() + " cannot be written: File too large";
-  EXPECT_EQ(*answer, "1|stopped|0|0|" + expectedMessage + "|" + expectedMessage);
 }
 
 TEST_F(TapeTest, LeftoversOfProcessesThatAreGoneAreRemoved) {

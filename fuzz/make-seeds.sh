@@ -74,6 +74,15 @@ with zipfile.ZipFile(f"{folder}/hostile.zip", "w", zipfile.ZIP_STORED) as z:
     z.writestr(link, "/etc/passwd")
 PY
 
+# Recording: the first byte chooses the container (0 MP3, 1 ADTS, 2 TS, 3 Vorbis, 4 Opus, 5 FLAC),
+# the second the chunk size.
+seed recording_scanners mp3 '\x00\x05ID3\x04\0\0\0\0\0\x01x\xff\xfb\x10\x00abcdefghijklmnopqrstuvwxyz0123456789ab\xff\xfb\x10\x00'
+seed recording_scanners adts '\x01\x03\xff\xf1\x50\x80\x02\x1f\xfc\x21\x00\x49\x90\x02\x19\x00\xff\xf1\x50\x80\x02\x1f\xfc'
+seed recording_scanners ogg '\x03\x07OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\x01\x07\x01vorbis'
+seed recording_scanners flac '\x05\x02fLaC\x80\0\0\x22\x10\0\x10\0\0\0\0\0\0\0\x0a\xc4\x42\xf0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\xf8\x69\x08\0\x2e'
+seed recording_names plain '{station} - {artist} - {title}\x01Radio\x01Artist - Title'
+seed recording_names hostile '{title}{title}\x01CON\x01 ..\xc3\x28 NUL.txt*?:/ \xf0\x9f\x8e\xb5...'
+
 # First byte even: a station answer; odd: a facet list (countries, languages, tags).
 seed directory_answer stations '\x00[{"stationuuid":"9617a958-0601-11e8-ae97-52543be04c81","name":"Jazz FM","url":"http://j/","url_resolved":"https://j/live","favicon":"http://j/x.png","tags":"jazz,swing","countrycode":"DE","codec":"MP3","bitrate":128,"votes":3,"lastcheckok":1}]'
 seed directory_answer countries '\x01[{"name":"Germany","iso_3166_1":"DE","stationcount":3}]'

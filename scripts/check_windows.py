@@ -4,7 +4,7 @@
 The sources, include paths and defines come from the CMake build's compile_commands.json, so a
 file added to any target is checked without anyone listing it here. Each `*_linux.cpp` of
 platform/ is replaced by its `*_windows.cpp`. The libraries' headers are the Linux build's own
-(Qt, FFmpeg, curl, SDL2, libzip, GoogleTest, Google Benchmark), reached through a folder of links
+(Qt, FFmpeg, curl, SDL2, libzip, libebur128, TagLib, GoogleTest, Google Benchmark), reached through a folder of links
 that holds only those libraries, so that a POSIX-only system header in a shared file still fails.
 
 Usage: check_windows.py BUILD_DIR [--jobs N]
@@ -33,6 +33,7 @@ LIBRARY_HEADERS = [
     "zip.h",
     "zipconf.h",
     "ebur128.h",
+    "taglib",
     "gtest",
     "gmock",
     "benchmark",

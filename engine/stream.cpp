@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace qv::engine {
 
@@ -451,9 +452,10 @@ void Stream::fire(SyncType type, std::uint32_t data) {
 
 void Stream::onMeta(std::string text) {
   if (m_tape) {
-    // The block comes before the audio it names: that audio starts at the ring's next byte.
+    // The block comes before the audio it names: that audio starts at the ring's next byte. The
+    // first block names what plays since the station was joined, from the first byte on.
     if (const std::optional<std::string_view> title = icyStreamTitle(text)) {
-      m_tape->markTitle(m_bytes.writtenTotal(), tapeTitle(*title));
+      m_tape->markTitle(std::exchange(m_icyTitled, true) ? m_bytes.writtenTotal() : 0, tapeTitle(*title));
     }
   }
   m_tags.set(Tag::Meta, std::move(text));

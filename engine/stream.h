@@ -223,6 +223,7 @@ class Stream {
   // the network thread (ICY titles, HLS labels) and the decoder thread (Ogg titles).
   std::shared_ptr<tape::Tape> m_tape;
   std::uint64_t m_nextTimeMarkFrame = 0;  // decoder thread
+  bool m_icyTitled = false;               // network thread: the tape has the first ICY title
 
   // Set before open, then run by the decoder thread after the effects; its gain is read anywhere.
   std::unique_ptr<qv::dsp::LoudnessLeveller> m_leveller;

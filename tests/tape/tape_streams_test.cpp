@@ -110,7 +110,8 @@ class TapeStreams : public ::testing::Test {
 StreamServer* TapeStreams::s_server = nullptr;
 
 // An ICY station's audio without its metadata is on the tape exactly as the server looped the file,
-// and each title the station sent is marked where its metadata block stood in the stream.
+// and each title the station sent is marked where its metadata block stood in the stream (the first
+// one names the audio from the first byte on).
 TEST_F(TapeStreams, IcyStationsKeepTheirAudioAndTitlesInPlace) {
   const char* const files[] = {"sine1k.mp3", "sine1k.aac"};
   for (const char* file : files) {
@@ -134,7 +135,9 @@ TEST_F(TapeStreams, IcyStationsKeepTheirAudioAndTitlesInPlace) {
     const std::vector<std::string> titles = titlesOf(*current);
     const std::vector<std::string> expected{"One", "Two", "Three"};
     EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 3), expected);
-    for (const tape::Mark& mark : marksOf(*current, tape::MarkKind::Title)) {
+    const std::vector<tape::Mark> marks = marksOf(*current, tape::MarkKind::Title);
+    EXPECT_EQ(marks.front().offset, 0u);
+    for (const tape::Mark& mark : marks) {
       EXPECT_EQ(mark.offset % kMetaint, 0u) << mark.title << " at " << mark.offset;
     }
     const std::string onTape = readTape(*current);

@@ -1,11 +1,9 @@
 #include "stream.h"
 
-#include "ascii_text.h"
-#include "icy_title.h"
 #include "output.h"
 #include "playlist_link/link_follower.h"
+#include "tape_titles.h"
 #include "thread_name.h"
-#include "title_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,36 +46,6 @@ ErrorCode linkError(playlist_link::LinkError error) {
   return ErrorCode::Unknown;
 }
 std::atomic<Handle> g_nextSyncHandle{1};
-
-// Titles on the tape are the bytes the station sent (cut to a sane length): whoever saves the tape
-// decodes them as the window does.
-std::string tapeTitle(std::string_view text) {
-  return std::string(cutTitle(text));
-}
-
-//! "ARTIST - TITLE" of Ogg comments, as the window shows them.
-std::string oggTapeTitle(const std::vector<std::string>& comments) {
-  std::optional<std::string_view> artist;
-  std::optional<std::string_view> title;
-  for (const std::string& comment : comments) {
-    const std::size_t equals = comment.find('=');
-    if (equals == std::string::npos) {
-      continue;
-    }
-    const std::string name = asciiLower(comment.substr(0, equals));
-    const std::string_view value = std::string_view(comment).substr(equals + 1);
-    if (!artist && name == "artist") {
-      artist = value;
-    } else if (!title && name == "title") {
-      title = value;
-    }
-  }
-  const std::string titleText(title.value_or(std::string_view()));
-  if (!artist || artist->empty()) {
-    return tapeTitle(titleText);
-  }
-  return tapeTitle(titleText.empty() ? std::string(*artist) : std::string(*artist) + " - " + titleText);
-}
 
 std::uint32_t toLevel(float peak) {
   return static_cast<std::uint32_t>(std::lround(std::clamp(peak, 0.0f, 1.0f) * 32768.0f));
@@ -454,8 +422,8 @@ void Stream::onMeta(std::string text) {
   if (m_tape) {
     // The block comes before the audio it names: that audio starts at the ring's next byte. The
     // first block names what plays since the station was joined, from the first byte on.
-    if (const std::optional<std::string_view> title = icyStreamTitle(text)) {
-      m_tape->markTitle(std::exchange(m_icyTitled, true) ? m_bytes.writtenTotal() : 0, tapeTitle(*title));
+    if (std::optional<std::string> title = icyTapeTitle(text)) {
+      m_tape->markTitle(std::exchange(m_icyTitled, true) ? m_bytes.writtenTotal() : 0, std::move(*title));
     }
   }
   m_tags.set(Tag::Meta, std::move(text));
@@ -464,9 +432,8 @@ void Stream::onMeta(std::string text) {
 
 void Stream::onSegmentStart(HlsReader::SegmentStart start) {
   if (m_tape) {
-    const std::size_t comma = start.label.find(',');
-    if (comma != std::string::npos && comma + 1 < start.label.size()) {
-      m_tape->markTitle(start.byteOffset, tapeTitle(std::string_view(start.label).substr(comma + 1)));
+    if (std::optional<std::string> title = hlsTapeTitle(start.label)) {
+      m_tape->markTitle(start.byteOffset, std::move(*title));
     }
   }
   std::lock_guard lock(m_segmentMutex);

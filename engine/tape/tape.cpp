@@ -72,6 +72,7 @@ std::shared_ptr<Tape> Tape::create(const std::filesystem::path& folder, const Ta
     nameThisThread("qv-tape");
     raw->run();
   });
+  tape->m_writerId = tape->m_writer.get_id();
   return tape;
 }
 
@@ -224,11 +225,13 @@ void Tape::close() {
     m_queuedBytes = 0;
   }
   m_queueChanged.notify_all();
-  if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id()) {
-    m_writer.join();
-  }
-  if (m_writer.joinable()) {
+  if (std::this_thread::get_id() == m_writerId) {
     return;  // closed from the stop watch on the writer thread: the destructor's call finishes
+  }
+  // Two threads may close at once (the engine replacing the tape, a reader letting it go): one joins.
+  std::lock_guard closing(m_closeMutex);
+  if (m_writer.joinable()) {
+    m_writer.join();
   }
   if (m_file) {
     std::fclose(m_file);

@@ -4,6 +4,7 @@
 // of files for the last minutes, with an index of marks (stream time, titles, discontinuities), so
 // that what was heard can be saved afterwards. Free of Qt.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -158,9 +159,11 @@ class Tape : public std::enable_shared_from_this<Tape> {
   void removeFiles(const std::vector<std::filesystem::path>& files);
 
   const std::filesystem::path m_folder;
-  TapeLimits m_limits;  // read-only after construction
-  StopWatch m_onStop;   // read-only; called on the writer thread
-  std::thread m_writer;
+  TapeLimits m_limits;      // read-only after construction
+  StopWatch m_onStop;       // read-only; called on the writer thread
+  std::mutex m_closeMutex;  // close() on two threads: held while the writer is joined (it never takes it)
+  std::thread m_writer;     // m_closeMutex, once started
+  std::atomic<std::thread::id> m_writerId{};
 
   // The producer's side.
   mutable std::mutex m_queueMutex;

@@ -267,7 +267,7 @@ int record(const RecordOptions& options, const std::atomic<bool>& interrupted) {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(options.seconds * 1000));
   while (!interrupted && !g_streamEnded && !g_tapeStopped && !taping.failed() &&
          std::chrono::steady_clock::now() < until) {
-    taping.pump(std::chrono::milliseconds(250));
+    taping.pump(std::chrono::milliseconds(1000));
   }
   // What the decoder has read is all there is: the tape is complete once the stream is gone.
   engine::streamFree(stream);

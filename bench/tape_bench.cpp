@@ -66,7 +66,7 @@ void BM_TapeSecondToDisk(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSecond));
   made->close();
 }
-// The writer wakes every 250 ms or at 64 KiB: real time says how long a second waits to be on
+// The writer wakes every second or at 64 KiB: real time says how long a second waits to be on
 // disk, CPU time (both threads) what it costs.
 BENCHMARK(BM_TapeSecondToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -12,10 +12,11 @@ namespace qv::engine::tape {
 
 namespace {
 
-// The writer wakes when this much waits, else a few times a second: a station sends a few KiB a
-// second, and waking for each of the decoder's reads would cost more than the writing.
+// The writer wakes when this much waits, else once a second: a station sends a few KiB a second,
+// and each wake-up costs more than the writing (four a second added 6 % to the command-line
+// player's CPU time). A second is nothing to a reader that saves what was heard.
 constexpr std::size_t kWakeBytes = 64 * 1024;
-constexpr std::chrono::milliseconds kWriteEvery{250};
+constexpr std::chrono::milliseconds kWriteEvery{1000};
 constexpr std::uint64_t kSmallestSegment = 4 * 1024;
 constexpr std::uint64_t kLargestSegment = 4 * 1024 * 1024;
 

@@ -1,6 +1,8 @@
 // quorventale-cli: the player's command-line tool.
 #include "cli_directory.h"
 #include "cli_playlists.h"
+#include "cli_record.h"
+#include "cli_say.h"
 #include "engine.h"
 #include "icy_title.h"
 #include "reconnect_policy.h"
@@ -28,7 +30,8 @@ constexpr char kUsage[] =
     "Usage: quorventale-cli --version\n"
     "       quorventale-cli --help\n"
     "       quorventale-cli probe URL\n"
-    "       quorventale-cli play URL [--seconds N] [--volume P] [--rate HZ] [--reconnect]\n"
+    "       quorventale-cli play URL [--seconds N] [--volume P] [--rate HZ] [--reconnect] [--tape MINUTES]\n"
+    "       quorventale-cli record URL --seconds N --dir D [--keep-first]\n"
     "       quorventale-cli import FILE\n"
     "       quorventale-cli convert IN OUT\n"
     "       quorventale-cli search TERM [--tag T] [--country CC] [--limit N]\n"
@@ -38,6 +41,10 @@ constexpr char kUsage[] =
     "play plays through the default output (N seconds, or until the stream ends) at volume P\n"
     "(0..100, default 100), and prints every sync, title change and error as it happens. The output\n"
     "runs at HZ (default 48000, the rate of most streams and sound servers, so nothing is resampled).\n"
+    "With --tape the station's last MINUTES (1..240) are kept on disk while it plays, as the player does.\n"
+    "record plays the station for N seconds (or until it ends) and writes one file per title into the\n"
+    "folder D, in the stream's own format, printing each file as it is closed. The song playing when\n"
+    "recording starts is left out, as it is not whole, unless --keep-first is given.\n"
     "import prints the stations of a playlist (m3u, m3u8, txt, lnk, pls, ini, xspf, xml or a zip of them),\n"
     "one a line: name, link, tag and logo separated by tabs; links that are not http or https are left\n"
     "out with one message.\n"
@@ -50,26 +57,14 @@ constexpr char kUsage[] =
     "prints each one's verdict (alive, dead with the reason, moved), name and link, and the\n"
     "directory's current link for a dead or moved one.\n";
 
+using qv::cli::g_printMutex;
+using qv::cli::say;
+
 std::atomic<bool> g_interrupted{false};
 std::atomic<bool> g_ended{false};
-std::mutex g_printMutex;
 
 void onSignal(int) {
   g_interrupted = true;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-const std::chrono::steady_clock::time_point g_launch = std::chrono::steady_clock::now();
-
-template <typename... Args>
-void say(const char* format, Args... args) {
-  std::lock_guard lock(g_printMutex);
-  std::printf("[%7.3f] ", secondsSince(g_launch));
-  std::printf(format, args...);
-  std::fflush(stdout);
 }
 
 int failure(const char* what) {
@@ -215,6 +210,7 @@ struct PlayOptions {
   int volumePercent = 100;
   int rateHz = 48000;
   bool reconnect = false;
+  int tapeMinutes = 0;
 };
 
 //! After the stream ended: opens it again as the reconnection rule says. Returns the new stream,
@@ -242,6 +238,10 @@ engine::Handle reconnect(const char* url, const PlayOptions& options, qv::playba
 int play(const char* url, const PlayOptions& options) {
   if (!engine::init(-1, options.rateHz, engine::OutputOnFirstPlay)) {
     return failure("cannot open the audio output");
+  }
+  if (options.tapeMinutes > 0) {
+    engine::setTapeWatch([](const std::string& message) { say("error: %s\n", message.c_str()); });
+    engine::setTapeConfig({cliTapeFolder(), static_cast<std::uint32_t>(options.tapeMinutes), 0});
   }
   engine::Handle stream = openStream(url, options.volumePercent);
   if (!stream) {
@@ -308,6 +308,9 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, &onSignal);
   std::signal(SIGTERM, &onSignal);
+  if (const int status = runRecordCommand(argc, argv, g_interrupted); status >= 0) {
+    return status;
+  }
   if (argc == 3 && std::strcmp(argv[1], "probe") == 0) {
     return probe(argv[2]);
   }
@@ -315,6 +318,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     double volume = 100;
     double rate = 48000;
+    double tape = 0;
     bool reconnect = false;
     struct Option {
       const char* name;
@@ -322,8 +326,10 @@ int main(int argc, char** argv) {
       double min;
       double max;
     };
-    const Option options[] = {
-        {"--seconds", &seconds, 0, 1e9}, {"--volume", &volume, 0, 100}, {"--rate", &rate, 8000, 192000}};
+    const Option options[] = {{"--seconds", &seconds, 0, 1e9},
+                              {"--volume", &volume, 0, 100},
+                              {"--rate", &rate, 8000, 192000},
+                              {"--tape", &tape, 1, 240}};
     for (int i = 3; i < argc; i += 2) {
       if (std::strcmp(argv[i], "--reconnect") == 0) {
         reconnect = true;
@@ -343,7 +349,8 @@ int main(int argc, char** argv) {
       }
       *option->value = value;
     }
-    return play(argv[2], {seconds, static_cast<int>(volume), static_cast<int>(rate), reconnect});
+    return play(argv[2],
+                {seconds, static_cast<int>(volume), static_cast<int>(rate), reconnect, static_cast<int>(tape)});
   }
   std::fputs(kUsage, stderr);
   return 2;

@@ -53,6 +53,11 @@ class ByteRing {
     std::lock_guard lock(m_mutex);
     return m_data.size();
   }
+  //! Bytes written since the last reset: the offset, in the reader's count, of the next byte written.
+  std::uint64_t writtenTotal() {
+    std::lock_guard lock(m_mutex);
+    return m_writtenTotal;
+  }
   //! Whether `size` bytes fit now.
   bool hasSpace(std::size_t size) {
     std::lock_guard lock(m_mutex);

@@ -104,6 +104,9 @@ int Decoder::readPacket(void* selfPointer, std::uint8_t* buffer, int size) {
     std::size_t got = 0;
     switch (self->m_ring.read(buffer, static_cast<std::size_t>(size), got, std::chrono::milliseconds(50))) {
       case ByteRing::ReadStatus::Data:
+        if (self->m_hooks.bytes) {
+          self->m_hooks.bytes(buffer, got);
+        }
         self->m_bytesRead += got;
         if (self->m_opening && self->m_bytesRead - self->m_inputStart > kOpenBudgetBytes) {
           return AVERROR_INVALIDDATA;
@@ -114,6 +117,9 @@ int Decoder::readPacket(void* selfPointer, std::uint8_t* buffer, int size) {
       case ByteRing::ReadStatus::Boundary:
         // The input ends here; decode() opens what follows as a new one.
         self->m_atBoundary = true;
+        if (self->m_hooks.boundary) {
+          self->m_hooks.boundary(self->m_bytesRead);
+        }
         return AVERROR_EOF;
       case ByteRing::ReadStatus::Closed:
         return AVERROR_EXIT;
@@ -166,7 +172,7 @@ ErrorCode Decoder::openInput(const std::string& contentType) {
   }
   if (std::string_view(input->name) == "ogg" && m_hooks.oggComments) {
     m_lastComments = commentsOf(m_format->streams[m_streamIndex]->metadata);
-    m_hooks.oggComments(m_lastComments, true);
+    m_hooks.oggComments(m_lastComments, true, static_cast<std::int64_t>(m_inputStart));
     m_format->streams[m_streamIndex]->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
   }
   return decodeFirstAudio();
@@ -256,25 +262,27 @@ void Decoder::readOggComments(AVPacket* packet) {
   }
   std::size_t size = 0;
   const std::uint8_t* packed = av_packet_get_side_data(packet, AV_PKT_DATA_METADATA_UPDATE, &size);
+  const auto position = static_cast<std::int64_t>(
+      packet->pos >= 0 ? m_inputStart + static_cast<std::uint64_t>(packet->pos) : m_bytesRead);
   AVStream* stream = m_format->streams[m_streamIndex];
   if (packed) {
     AVDictionary* dictionary = nullptr;
     if (av_packet_unpack_dictionary(packed, size, &dictionary) >= 0) {
-      deliverComments(commentsOf(dictionary));
+      deliverComments(commentsOf(dictionary), position);
     }
     av_dict_free(&dictionary);
     stream->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
   } else if (stream->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED) {
     stream->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
-    deliverComments(commentsOf(stream->metadata));
+    deliverComments(commentsOf(stream->metadata), position);
   }
 }
 
-void Decoder::deliverComments(std::vector<std::string> comments) {
+void Decoder::deliverComments(std::vector<std::string> comments, std::int64_t position) {
   // The demuxer also reports the first stream's comments again with its first packet.
   if (comments != m_lastComments) {
     m_lastComments = comments;
-    m_hooks.oggComments(std::move(comments), false);
+    m_hooks.oggComments(std::move(comments), false, position);
   }
 }
 

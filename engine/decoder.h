@@ -39,11 +39,16 @@ class Decoder {
   struct Hooks {
     //! Called while a read waits for the network, about every 50 ms.
     std::function<void()> idle;
-    //! A new Ogg logical stream (or its first) brought these comments, "NAME=value" each.
-    std::function<void(std::vector<std::string> comments, bool first)> oggComments;
+    //! A new Ogg logical stream (or its first) brought these comments, "NAME=value" each; they are
+    //! heard from byte `position` of the input on.
+    std::function<void(std::vector<std::string> comments, bool first, std::int64_t position)> oggComments;
     //! A packet read from byte `position` of the input is about to be decoded; `framesBefore`
     //! frames were converted before any of its audio.
     std::function<void(std::int64_t position, std::uint64_t framesBefore)> packet;
+    //! The next bytes of the input as the demuxer reads them (the tape keeps them).
+    std::function<void(const std::uint8_t* bytes, std::size_t size)> bytes;
+    //! The input reached a boundary of the ring at byte `position`: a new section follows.
+    std::function<void(std::uint64_t position)> boundary;
   };
 
   //! `openTimeout`: how long open() may wait for the first audio before it gives up.
@@ -87,7 +92,7 @@ class Decoder {
   ErrorCode openCodec();
   bool convert(AVFrame* frame, std::vector<float>& out);
   void readOggComments(AVPacket* packet);
-  void deliverComments(std::vector<std::string> comments);
+  void deliverComments(std::vector<std::string> comments, std::int64_t position);
 
   ByteRing& m_ring;
   int m_outputRate;

@@ -3,6 +3,7 @@
 #include "output.h"
 #include "output_seam.h"
 #include "stream.h"
+#include "tape_folder.h"
 
 #include <curl/curl.h>
 extern "C" {
@@ -13,10 +14,12 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qv::engine {
@@ -69,6 +72,15 @@ struct EngineState {
   std::mutex effectsMutex;
   std::unordered_map<Handle, Effect> effects;  // effectsMutex
   Handle lastEffect = 0;                       // effectsMutex
+
+  // The tape: its own lock, a leaf like the others. A tape is closed (its thread joined, its files
+  // deleted) only after it was taken out from under the lock.
+  std::mutex tapeMutex;
+  TapeConfig tapeConfig;                         // tapeMutex
+  std::unordered_set<std::string> sweptFolders;  // tapeMutex: folders whose leftovers are gone
+  std::shared_ptr<tape::Tape> currentTape;       // tapeMutex
+  std::uint64_t nextTape = 0;                    // tapeMutex
+  TapeWatch tapeWatch;                           // tapeMutex; copied out to be called
 };
 
 EngineState& engine() {
@@ -225,7 +237,130 @@ void reap() {
   }
 }
 
+std::filesystem::path pathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+void tellTapeWatch(const std::string& message) {
+  TapeWatch watch;
+  {
+    std::lock_guard lock(engine().tapeMutex);
+    watch = engine().tapeWatch;
+  }
+  if (watch) {
+    watch(message);
+  }
+}
+
+//! A new tape for a stream about to open, in a folder of its own; null when the tape is off or its
+//! folder cannot be made (the watch is told then).
+std::shared_ptr<tape::Tape> makeTape() {
+  EngineState& state = engine();
+  TapeConfig config;
+  std::uint64_t number = 0;
+  {
+    std::lock_guard lock(state.tapeMutex);
+    config = state.tapeConfig;
+    if (config.folder.empty() || config.minutes == 0) {
+      return nullptr;
+    }
+    number = state.nextTape++;
+  }
+  tape::TapeLimits limits;
+  limits.maxDuration = std::chrono::minutes(config.minutes);
+  limits.maxBytes = config.maxBytes;
+  std::string error;
+  auto made = tape::Tape::create(tape::processFolder(pathFromUtf8(config.folder)) / std::to_string(number), limits,
+                                 &tellTapeWatch, &error);
+  if (!made) {
+    tellTapeWatch(error);
+  }
+  return made;
+}
+
+//! The tape of the stream just opened becomes the current one; the one before is deleted.
+void makeCurrentTape(std::shared_ptr<tape::Tape> tape) {
+  std::shared_ptr<tape::Tape> previous;
+  {
+    std::lock_guard lock(engine().tapeMutex);
+    previous = std::exchange(engine().currentTape, std::move(tape));
+  }
+  if (previous) {
+    previous->close();
+  }
+}
+
 }  // namespace
+
+bool setTapeConfig(const TapeConfig& config) {
+  if (config.minutes > tape::kMaxMinutes) {
+    return fail(ErrorCode::BadParameter);
+  }
+  EngineState& state = engine();
+  std::shared_ptr<tape::Tape> ended;
+  std::string leftFolder;
+  bool sweep = false;
+  {
+    std::lock_guard lock(state.tapeMutex);
+    const bool off = config.folder.empty() || config.minutes == 0;
+    if (off || config.folder != state.tapeConfig.folder) {
+      ended = std::move(state.currentTape);
+    }
+    if (config.folder != state.tapeConfig.folder) {
+      leftFolder = state.tapeConfig.folder;
+    }
+    state.tapeConfig = config;
+    sweep = !config.folder.empty() && state.sweptFolders.insert(config.folder).second;
+  }
+  if (ended) {
+    ended->close();
+  }
+  if (!leftFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tape::processFolder(pathFromUtf8(leftFolder)), ignored);
+  }
+  if (sweep) {
+    tape::removeLeftovers(pathFromUtf8(config.folder));
+  }
+  return succeed();
+}
+
+TapeConfig getTapeConfig() {
+  std::lock_guard lock(engine().tapeMutex);
+  return engine().tapeConfig;
+}
+
+void setTapeWatch(TapeWatch watch) {
+  std::lock_guard lock(engine().tapeMutex);
+  engine().tapeWatch = std::move(watch);
+}
+
+std::shared_ptr<tape::Tape> tapeCurrent() {
+  std::shared_ptr<tape::Tape> current;
+  {
+    std::lock_guard lock(engine().tapeMutex);
+    current = engine().currentTape;
+  }
+  if (!current) {
+    fail(ErrorCode::NotAvailable);
+  } else {
+    succeed();
+  }
+  return current;
+}
+
+std::shared_ptr<tape::Tape> channelGetTape(Handle handle) {
+  auto stream = lookup(handle);
+  if (!stream) {
+    return nullptr;
+  }
+  if (!stream->tape()) {
+    fail(ErrorCode::NotAvailable);
+    return nullptr;
+  }
+  succeed();
+  return stream->tape();
+}
 
 const char* errorName(ErrorCode code) {
   switch (code) {
@@ -425,6 +560,20 @@ bool release() {
     finish(stream);
   }
   streams.clear();
+  std::shared_ptr<tape::Tape> lastTape;
+  std::string tapeFolder;
+  {
+    std::lock_guard lock(state.tapeMutex);
+    lastTape = std::move(state.currentTape);
+    tapeFolder = state.tapeConfig.folder;
+  }
+  if (lastTape) {
+    lastTape->close();
+  }
+  if (!tapeFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tape::processFolder(pathFromUtf8(tapeFolder)), ignored);
+  }
   state.output.close();
   curl_global_cleanup();
   return succeed();
@@ -512,6 +661,17 @@ Handle streamCreateUrlWith(const char* url, std::uint32_t flags, DownloadProc do
     settings.playlistFollowing = state.playlistFollowing;
   }
   auto stream = std::make_shared<Stream>(std::move(settings));
+  std::shared_ptr<tape::Tape> streamTape = makeTape();
+  stream->setTape(streamTape);
+  // Whatever ends the open below before the stream is kept also ends its tape.
+  struct TapeUnlessKept {
+    std::shared_ptr<tape::Tape> tape;
+    ~TapeUnlessKept() {
+      if (tape) {
+        tape->close();
+      }
+    }
+  } tapeUnlessKept{streamTape};
   // In place before the decoder starts, so the first sample mixed already has them.
   stream->setVolume(start.volume);
   stream->setLevelWatch(start.levelWatch);
@@ -559,6 +719,9 @@ Handle streamCreateUrlWith(const char* url, std::uint32_t flags, DownloadProc do
     if (start.effectHandles != nullptr) {
       start.effectHandles[i] = fx;
     }
+  }
+  if (streamTape) {
+    makeCurrentTape(std::move(tapeUnlessKept.tape));
   }
   succeed();
   return handle;

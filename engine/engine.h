@@ -8,10 +8,12 @@
 #include "effect_parameters.h"
 #include "engine_types.h"
 #include "loudness_leveller.h"
+#include "tape.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,35 @@ bool setConfig(Config option, std::uint32_t value);
 std::uint32_t getConfig(Config option);
 //! "(user:pass@)server:port" for streams opened afterwards; nullptr or "" means direct.
 bool setProxy(const char* proxy);
+
+// ---- the tape ----------------------------------------------------------------------------------------
+
+//! The tape keeps the newest stream's compressed bytes on disk as they reach its decoder (after the
+//! ICY metadata is taken out; HLS segments one after the other), with its titles and stream times,
+//! for its last `minutes`. Each stream opened afterwards starts a new tape and the one before is
+//! deleted; the tapes are kept in `folder`/tape-<process id>, which release() deletes.
+struct TapeConfig {
+  std::string folder;          //!< the cache folder to keep the tapes in; empty: no tape
+  std::uint32_t minutes = 0;   //!< 0 (no tape) .. tape::kMaxMinutes
+  std::uint64_t maxBytes = 0;  //!< bytes on disk at most; 0: the minutes at 320 kbit/s
+};
+//! Applies to streams opened afterwards; turning the tape off (minutes 0 or no folder) also ends
+//! and deletes the tape there is. The first time a folder is given, the tape folders that players
+//! which are no longer running left in it (a crash) are deleted. Fails with BadParameter for
+//! minutes over the limit. Works before init too.
+bool setTapeConfig(const TapeConfig& config);
+TapeConfig getTapeConfig();
+//! Told once when a tape stops because it cannot be written (a full disk): the message names the
+//! file and the reason. Playing goes on. Called on the tape's own thread; it must return at once and
+//! must not close the tape.
+using TapeWatch = std::function<void(const std::string& message)>;
+void setTapeWatch(TapeWatch watch);
+//! The tape of the newest stream that has one (it may belong to a stream already freed); null with
+//! NotAvailable when there is none. It stays readable while held, until the next stream's tape
+//! replaces it or the engine is released (its cursors then end).
+std::shared_ptr<tape::Tape> tapeCurrent();
+//! The tape of that stream, null with NotAvailable when it has none (or BadHandle).
+std::shared_ptr<tape::Tape> channelGetTape(Handle stream);
 
 // ---- streams ----------------------------------------------------------------------------------------
 

@@ -2,10 +2,14 @@
 
 #include "output.h"
 #include "playlist_link/link_follower.h"
+#include "tape_titles.h"
 #include "thread_name.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace qv::engine {
 
@@ -134,11 +138,9 @@ ErrorCode Stream::connect() {
       m_bytes.reset();
       options.url = m_answer.effectiveUrl.empty() ? options.url : m_answer.effectiveUrl;
       m_hls = true;
-      m_source = std::make_unique<HlsReader>(options, options.url, std::move(body), m_bytes,
-                                             [this](HlsReader::SegmentStart start) {
-                                               std::lock_guard lock(m_segmentMutex);
-                                               m_segmentStarts.push_back(std::move(start));
-                                             });
+      m_source =
+          std::make_unique<HlsReader>(options, options.url, std::move(body), m_bytes,
+                                      [this](HlsReader::SegmentStart start) { onSegmentStart(std::move(start)); });
       m_source->start();
       return ErrorCode::Ok;
     }
@@ -176,12 +178,17 @@ ErrorCode Stream::open(DownloadProc download, void* user) {
     return connected;
   }
   Decoder::Hooks hooks;
-  hooks.oggComments = [this](std::vector<std::string> comments, bool first) {
-    onOggComments(std::move(comments), first);
+  hooks.oggComments = [this](std::vector<std::string> comments, bool first, std::int64_t position) {
+    onOggComments(std::move(comments), first, position);
   };
   hooks.idle = [this] { deliverEvents(); };
-  if (m_hls) {
+  if (m_hls || m_tape) {
     hooks.packet = [this](std::int64_t position, std::uint64_t framesBefore) { onPacket(position, framesBefore); };
+  }
+  if (m_tape) {
+    // The bytes as the decoder reads them: the tape's offsets are the decoder's packet positions.
+    hooks.bytes = [tape = m_tape.get()](const std::uint8_t* bytes, std::size_t size) { tape->append(bytes, size); };
+    hooks.boundary = [tape = m_tape.get()](std::uint64_t position) { tape->markDiscontinuity(position); };
   }
   m_decoder = std::make_unique<Decoder>(m_bytes, m_settings.outputRateHz, m_settings.net.dataTimeout, std::move(hooks));
   // The segments of an HLS stream say their format by their content only.
@@ -412,11 +419,31 @@ void Stream::fire(SyncType type, std::uint32_t data) {
 }
 
 void Stream::onMeta(std::string text) {
+  if (m_tape) {
+    // The block comes before the audio it names: that audio starts at the ring's next byte. The
+    // first block names what plays since the station was joined, from the first byte on.
+    if (std::optional<std::string> title = icyTapeTitle(text)) {
+      m_tape->markTitle(std::exchange(m_icyTitled, true) ? m_bytes.writtenTotal() : 0, std::move(*title));
+    }
+  }
   m_tags.set(Tag::Meta, std::move(text));
   fire(SyncType::Meta, 0);
 }
 
-void Stream::onOggComments(std::vector<std::string> comments, bool first) {
+void Stream::onSegmentStart(HlsReader::SegmentStart start) {
+  if (m_tape) {
+    if (std::optional<std::string> title = hlsTapeTitle(start.label)) {
+      m_tape->markTitle(start.byteOffset, std::move(*title));
+    }
+  }
+  std::lock_guard lock(m_segmentMutex);
+  m_segmentStarts.push_back(std::move(start));
+}
+
+void Stream::onOggComments(std::vector<std::string> comments, bool first, std::int64_t position) {
+  if (m_tape) {
+    m_tape->markTitle(static_cast<std::uint64_t>(std::max<std::int64_t>(position, 0)), oggTapeTitle(comments));
+  }
   if (first) {
     m_tags.setList(Tag::Ogg, comments);
     return;
@@ -438,6 +465,15 @@ void Stream::deliverHeardComments() {
 }
 
 void Stream::onPacket(std::int64_t position, std::uint64_t framesBefore) {
+  if (m_tape && framesBefore >= m_nextTimeMarkFrame) {
+    // A mark a second of audio is plenty to find a moment, and small for hours of tape.
+    const auto rate = static_cast<std::uint64_t>(m_settings.outputRateHz);
+    m_tape->markTime(static_cast<std::uint64_t>(position), static_cast<std::int64_t>(framesBefore * 1000 / rate));
+    m_nextTimeMarkFrame = framesBefore + rate;
+  }
+  if (!m_hls) {
+    return;
+  }
   std::lock_guard lock(m_segmentMutex);
   while (!m_segmentStarts.empty() && static_cast<std::int64_t>(m_segmentStarts.front().byteOffset) <= position) {
     if (m_pendingSegments.size() >= kMaxPendingSegments) {

@@ -9,6 +9,7 @@
 #include "net_reader.h"
 #include "pcm_ring.h"
 #include "tag_store.h"
+#include "tape.h"
 
 #include <array>
 #include <atomic>
@@ -80,6 +81,10 @@ class Stream {
   void setLevelWatch(LevelWatch watch) { m_levelWatch = std::move(watch); }
   //! Before open only; see StreamStart::levelling.
   void setLevelling(const qv::dsp::LevellingParameters& parameters);
+  //! Before open only: the tape that keeps the stream's bytes as they reach the decoder, with the
+  //! titles and stream times.
+  void setTape(std::shared_ptr<tape::Tape> tape) { m_tape = std::move(tape); }
+  const std::shared_ptr<tape::Tape>& tape() const { return m_tape; }
   //! The levelling gain in dB; false when the stream is not levelled.
   bool levellingGain(float& gainDb) const;
   //! After the stream has left the output for good: tells the watch there is no level any more.
@@ -128,7 +133,8 @@ class Stream {
   void raiseEnd();
   void fire(SyncType type, std::uint32_t data);
   void onMeta(std::string text);
-  void onOggComments(std::vector<std::string> comments, bool first);
+  void onOggComments(std::vector<std::string> comments, bool first, std::int64_t position);
+  void onSegmentStart(HlsReader::SegmentStart start);
   bool push(std::vector<float>& frames);
   void deliverHeardComments();
   //! How long the decoder may sleep on a full buffer: while half of it plays, but no longer than
@@ -213,6 +219,12 @@ class Stream {
 
   // Its own control lock; the decoder thread runs it without waiting for that lock.
   qv::dsp::EffectChain m_effects;
+  // Set before open, read-only afterwards; its own locks. Fed by the decoder thread (bytes, times),
+  // the network thread (ICY titles, HLS labels) and the decoder thread (Ogg titles).
+  std::shared_ptr<tape::Tape> m_tape;
+  std::uint64_t m_nextTimeMarkFrame = 0;  // decoder thread
+  bool m_icyTitled = false;               // network thread: the tape has the first ICY title
+
   // Set before open, then run by the decoder thread after the effects; its gain is read anywhere.
   std::unique_ptr<qv::dsp::LoudnessLeveller> m_leveller;
 };

@@ -31,6 +31,9 @@ seed settings_file damaged 'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Other]\n"x"=
 seed now_playing icy '\x01StreamTitle=\x27Artist - Title; with \x27quotes\x27\x27;StreamUrl=\x27\x27;\0\0\0'
 seed now_playing ogg '\x02\x01ARTIST=Someone\0title=Song\0ALBUM=x\0'
 seed now_playing hls '\x04\x31\x30.0,News at ten'
+seed tape_titles icy 'StreamTitle=\x27Artist - Title\x27;StreamUrl=\x27\x27;\0\0'
+seed tape_titles ogg 'TITLE=Song\0artist=Someone\0ALBUM=x'
+seed tape_titles hls '10.000,News at ten'
 
 seed language_file lines '\xef\xbb\xbfTitle\r\nOne\rTwo\n\nFour \xc3\xbc\r\n'
 # First byte: status (high bit 404) and the content type's charset.

@@ -1,6 +1,7 @@
 #include "playback_controller.h"
 
 #include "audio_setup.h"
+#include "files/paths.h"
 #include "interface_texts.h"
 #include "settings/settings_model.h"
 #include "stations/station_list.h"
@@ -23,6 +24,7 @@
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcOutput, "qv.output")
+Q_LOGGING_CATEGORY(lcTape, "qv.tape")
 
 namespace qv::playback {
 
@@ -59,6 +61,48 @@ class OutputNotices {
   std::mutex m_mutex;  // a leaf: held for the queuing of a call
   QObject* m_controller;
 };
+
+//! Carries what the engine's tape watch is told (on the tape's own thread) to the controller's
+//! thread: one log line and the controller's tapeStopped.
+class TapeNotices {
+ public:
+  explicit TapeNotices(PlaybackController* controller) : m_controller(controller) {}
+  //! Any thread.
+  void post(const std::string& message) {
+    std::lock_guard lock(m_mutex);
+    if (m_controller != nullptr) {
+      QMetaObject::invokeMethod(
+          m_controller,
+          [controller = m_controller, text = QString::fromStdString(message)] {
+            qCWarning(lcTape).noquote() << text;
+            emit controller->tapeStopped(text);
+          },
+          Qt::QueuedConnection);
+    }
+  }
+  //! Nothing is carried from now on: the controller is going.
+  void detach() {
+    std::lock_guard lock(m_mutex);
+    m_controller = nullptr;
+  }
+
+ private:
+  std::mutex m_mutex;  // a leaf: held for the queuing of a call
+  PlaybackController* m_controller;
+};
+
+namespace {
+
+//! The tape keeps the station playing for `minutes` in the cache folder; 0 turns it off (and ends
+//! the tape there is).
+void applyTapeMinutes(std::int32_t minutes) {
+  qv::engine::TapeConfig config;
+  config.folder = qv::paths::CacheFolder().toStdString();
+  config.minutes = static_cast<std::uint32_t>(std::clamp<std::int32_t>(minutes, 0, qv::engine::tape::kMaxMinutes));
+  qv::engine::setTapeConfig(config);
+}
+
+}  // namespace
 
 //! The opener's reports, carried to the controller's thread. The worker's reports wait until the
 //! controller has applied them, like a sent window message; the wait gives up only when playback
@@ -211,6 +255,12 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
   }
   m_settings.onChange(qv::settings::OutputDevice, this,
                       [](const QString& name) { qv::engine::outputSetDevice(name.toStdString()); });
+  // The tape: its length now and whenever the setting changes (from the next station on; 0 ends
+  // it at once). One that cannot be written is told once, and the station plays on.
+  m_tapeNotices = std::make_shared<TapeNotices>(this);
+  qv::engine::setTapeWatch([notices = m_tapeNotices](const std::string& message) { notices->post(message); });
+  applyTapeMinutes(m_settings.value(qv::settings::TapeMinutes));
+  m_settings.onChange(qv::settings::TapeMinutes, this, [](std::int32_t minutes) { applyTapeMinutes(minutes); });
 }
 
 PlaybackController::~PlaybackController() {
@@ -228,6 +278,8 @@ void PlaybackController::shutDown() {
   m_levelSignal->detach();
   m_outputNotices->detach();
   qv::engine::setOutputWatch({});
+  m_tapeNotices->detach();
+  qv::engine::setTapeWatch({});
   if (m_keepAwake) {
     m_keepAwake->allowSleep();
   }

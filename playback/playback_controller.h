@@ -54,6 +54,7 @@ enum class PlaybackState : std::uint8_t {
 //! keep-awake and the taskbar state. Every control (window buttons, keys, the station list, the
 //! tray, the popup, media keys, timers) calls these operations; observers show what the signals
 class OutputNotices;
+class TapeNotices;
 
 //! say. GUI thread only; no widgets.
 class PlaybackController : public QObject {
@@ -185,6 +186,9 @@ class PlaybackController : public QObject {
   //! Reconnection waits for attempt `attempt` (from 1), or has ended (0): it plays again, the
   //! user stopped or chose another station, or the attempts are spent.
   void reconnectChanged(int attempt);
+  //! The tape of the playing station cannot be written (a full disk): it has stopped and its files
+  //! are gone; `message` names the file and the reason. Told once per tape; playing goes on.
+  void tapeStopped(const QString& message);
 
  private:
   friend class ControllerReports;
@@ -248,6 +252,7 @@ class PlaybackController : public QObject {
   QTimer* m_monitor;
   std::shared_ptr<LevelSignal> m_levelSignal;      // shared with the streams' level watches
   std::shared_ptr<OutputNotices> m_outputNotices;  // shared with the engine's output watch
+  std::shared_ptr<TapeNotices> m_tapeNotices;      // shared with the engine's tape watch
   QTimer* m_titleTimer;                            // single shot: shows m_pendingTitle
   QElapsedTimer m_titleShown;                      // since the last title was shown
   std::optional<StatusReport> m_pendingTitle;      // the newest title that came too soon

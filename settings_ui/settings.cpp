@@ -1,11 +1,11 @@
 #include "settings.h"
 
-#include "log/error_report.h"
+#include "files/paths.h"
 #include "hover_link_label.h"
 #include "language_list.h"
-#include "log/lifecycle_log.h"
 #include "listening_texts.h"
-#include "files/paths.h"
+#include "log/error_report.h"
+#include "log/lifecycle_log.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -385,6 +385,7 @@ void TSettingsForm::readSettings(settings::SettingsKey& key) {
   m_model.readValue(key, settings::LevellingTarget);
   m_model.readValue(key, settings::Crossfade);
   m_model.readValue(key, settings::OutputDevice);
+  m_model.readValue(key, settings::TapeMinutes);
 }
 
 void TSettingsForm::Localizate() {

@@ -50,6 +50,7 @@ constexpr std::array kValues{
     ValueInfo{"LevellingTarget", Integer, "",  -30, -5, fb::LevellingTarget},
     ValueInfo{"Crossfade",      Boolean, "",   0, 1, fb::Crossfade},
     ValueInfo{"OutputDevice",   String,  "",   0, 0, 0, fb::OutputDevice},
+    ValueInfo{"TapeMinutes",    Integer, "",   0, 240, fb::TapeMinutes},
     ValueInfo{"ProxyServer",    String,  "",   0, 0, 0, u"", false},
     ValueInfo{"BufferLength",   Integer, "",   0, 60, fb::BufferLength, u"", false},
 };
@@ -82,10 +83,10 @@ const std::array<GroupInfo, 15>& groups() {
 constexpr std::array<std::string_view, 13> kMainWindowWrites{
     "WindowLeft", "WindowTop", "WindowWidth", "WindowHeight", "Volume",         "AlwaysOnTop", "Preview",
     "EQPanel",    "LeftPanel", "TagsPanel",   "UnsavedPL",    "PopupFormWidth", "LastStation"};
-constexpr std::array<std::string_view, 18> kSettingsWindowWrites{
-    "MouseStep",   "KeyboardStep",    "InvertMouse",    "LoopStations",    "Language",  "HideToTray",
-    "GetMediaKey", "ShowNotify",      "Discreditation", "SFTop",           "SFLeft",    "PlayOnStart",
-    "Reconnect",   "HistoryKeepDays", "Levelling",      "LevellingTarget", "Crossfade", "OutputDevice"};
+constexpr std::array<std::string_view, 19> kSettingsWindowWrites{
+    "MouseStep",  "KeyboardStep",    "InvertMouse", "LoopStations", "Language",    "HideToTray", "GetMediaKey",
+    "ShowNotify", "Discreditation",  "SFTop",       "SFLeft",       "PlayOnStart", "Reconnect",  "HistoryKeepDays",
+    "Levelling",  "LevellingTarget", "Crossfade",   "OutputDevice", "TapeMinutes"};
 
 QString nameOf(std::string_view name) {
   return QString::fromLatin1(name.data(), qsizetype(name.size()));

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-//! The 25 values of the settings key, two of the listening features, four of the sound and two live ones: each name
-//! with its type (the template argument) and, in `fallback`, what a window uses when the value cannot be read. Values
-//! are read and written only through these constants.
+//! The 25 values of the settings key, two of the listening features, four of the sound, the tape's and two live ones:
+//! each name with its type (the template argument) and, in `fallback`, what a window uses when the value cannot be
+//! read. Values are read and written only through these constants.
 namespace qv::settings {
 
 template <typename T>
@@ -58,6 +58,8 @@ inline constexpr Setting<std::int32_t> LevellingTarget{"LevellingTarget"};
 inline constexpr Setting<bool>         Crossfade{"Crossfade"};
 // The output device by the name the system gives it; "" for the system's default.
 inline constexpr Setting<QString>      OutputDevice{"OutputDevice"};
+// Minutes of the playing station the tape keeps on disk, 0 (no tape) to 240.
+inline constexpr Setting<std::int32_t> TapeMinutes{"TapeMinutes"};
 // Held while the program runs, never stored: the proxy "(user:pass@)server:port" ("" direct) and
 // the engine's buffer length in units of 100 ms.
 inline constexpr Setting<QString>      ProxyServer{"ProxyServer"};
@@ -96,6 +98,7 @@ inline constexpr bool Levelling = true;
 inline constexpr std::int32_t LevellingTarget = -16;
 inline constexpr bool Crossfade = true;
 inline constexpr char16_t OutputDevice[] = u"";
+inline constexpr std::int32_t TapeMinutes = 30;
 inline constexpr std::int32_t BufferLength = 5;
 }  // namespace fallback
 

@@ -47,6 +47,7 @@ void runOnce(settings::SettingsBackend& backend, settings::SettingsModel& model)
   model.readValue(key, settings::LevellingTarget);
   model.readValue(key, settings::Crossfade);
   model.readValue(key, settings::OutputDevice);
+  model.readValue(key, settings::TapeMinutes);
   model.write(key, settings::Writer::SettingsWindowDestroy, {settings::Language.name});
 }
 
@@ -84,6 +85,7 @@ TEST(SettingsModel, AFullRunLeavesTheStoredFileByteForByte) {
       R"("LevellingTarget"=dword:ffffffe9)",
       R"("Crossfade"=dword:00000000)",
       R"("OutputDevice"="USB \"DAC\" \\ Front")",
+      R"("TapeMinutes"=dword:0000000a)",
       R"("Foreign"="kept")",
   }));
   settings::RegFileBackend backend(profile.settingsFile());
@@ -117,7 +119,7 @@ TEST(SettingsModel, AFirstRunWritesEveryFallbackInTheWritersOrder) {
       "\"ShowNotify\"=dword:00000000\n\"Discreditation\"=dword:00000000\n\"SFTop\"=dword:00000000\n"
       "\"SFLeft\"=dword:00000000\n\"PlayOnStart\"=dword:00000000\n\"Reconnect\"=dword:00000001\n"
       "\"HistoryKeepDays\"=dword:0000016d\n\"Levelling\"=dword:00000001\n\"LevellingTarget\"=dword:fffffff0\n"
-      "\"Crossfade\"=dword:00000001\n\"OutputDevice\"=\"\"\n\n";
+      "\"Crossfade\"=dword:00000001\n\"OutputDevice\"=\"\"\n\"TapeMinutes\"=dword:0000001e\n\n";
   EXPECT_EQ(profile.settingsText(), expected);
 }
 

@@ -64,6 +64,9 @@ class Controller : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.ok()) << server.error();
     ASSERT_TRUE(session.ok);
+    // The tape of what plays goes to a cache folder of the test's own.
+    ASSERT_TRUE(cache.isValid());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     controller = std::make_unique<PlaybackController>(stations, settings);
     controller->setKeepAwake(std::make_unique<RecordingKeepAwake>(seen.awake));
     QObject::connect(controller.get(), &PlaybackController::stateChanged,
@@ -82,6 +85,7 @@ class Controller : public ::testing::Test {
     if (controller) {
       controller->shutDown();
     }
+    qunsetenv("XDG_CACHE_HOME");
   }
 
   QString url(const char* path) const { return QString::fromStdString(server.url(path)); }
@@ -94,6 +98,7 @@ class Controller : public ::testing::Test {
   }();
   engine_test::Capture output;  // a stream plays only where its audio is taken: SDL's disk driver
   engine_test::Session session{-1, 44100};
+  QTemporaryDir cache;
   qv::stations::StationList stations;
   qv::settings::SettingsModel settings;
   std::unique_ptr<PlaybackController> controller;
@@ -361,3 +366,28 @@ TEST_F(Controller, TitlesComingFasterThanFourASecondAreShownAtThatPaceAndTheLast
 }
 
 }  // namespace
+
+// The tape keeps the playing station in the cache folder for as long as the setting says; a change
+// applies at once, and 0 ends the tape there is.
+TEST_F(Controller, TheTapeFollowsItsSettingInTheCacheFolder) {
+  namespace engine = qv::engine;
+  const std::string cacheFolder = (cache.path() + QStringLiteral("/Quorventale")).toStdString();
+  EXPECT_EQ(engine::getTapeConfig().minutes, 30u);
+  EXPECT_EQ(engine::getTapeConfig().folder, cacheFolder);
+  settings.set(qv::settings::TapeMinutes, 5);
+  EXPECT_EQ(engine::getTapeConfig().minutes, 5u);
+
+  stations.replaceAll({{QStringLiteral("Local"), url("/icy/sine1k.mp3?metaint=4000"), {}, {}}});
+  stations.CurrentStation = 0;
+  controller->play();
+  ASSERT_TRUE(waitFor([&] { return controller->state() == PlaybackState::Playing; }));
+  const std::shared_ptr<engine::tape::Tape> tape = engine::tapeCurrent();
+  ASSERT_TRUE(tape);
+  EXPECT_EQ(tape->folder().parent_path().parent_path().string(), cacheFolder);
+  EXPECT_TRUE(waitFor([&] { return tape->bytesOnDisk() > 0; }));
+
+  settings.set(qv::settings::TapeMinutes, 0);
+  EXPECT_TRUE(tape->closed());
+  EXPECT_FALSE(engine::tapeCurrent());
+  EXPECT_EQ(controller->state(), PlaybackState::Playing);
+}

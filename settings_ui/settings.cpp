@@ -1,14 +1,13 @@
 #include "settings.h"
 
-#include "log/error_report.h"
+#include "files/paths.h"
 #include "hover_link_label.h"
 #include "language_list.h"
-#include "log/lifecycle_log.h"
 #include "listening_texts.h"
-#include "files/paths.h"
+#include "log/error_report.h"
+#include "log/lifecycle_log.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -100,7 +99,7 @@ void TSettingsForm::createControls() {
   KeyStepSpin = spinField(this, "KeyStepSpin", 49, 1, 50, 5);
   BufferLabel = makeControl<QLabel>(this, "BufferLabel");
   // Its range allows two digits at most, and the field takes nothing but digits: it always holds a
-  // whole number of tenths of a second to hand on at closing.
+  // whole number of tenths of a second, which the next stream uses.
   bufferSE = spinField(this, "bufferSE", 37, 0, 60, 1);
   cbPlayOnStart = makeControl<QCheckBox>(this, "cbPlayOnStart");
   LoopStationCheckBox = makeControl<QCheckBox>(this, "LoopStationCheckBox");
@@ -422,10 +421,6 @@ void TSettingsForm::LangBoxChange() {
   Localizate();
 }
 
-void TSettingsForm::FormClose() {
-  m_host.SetBufferSize(m_model.value(settings::BufferLength) * 100);
-}
-
 void TSettingsForm::setUpdateQuestion(UpdateQuestion question) {
   m_updateQuestion = std::move(question);
 }
@@ -482,11 +477,6 @@ void TSettingsForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange && layout()) {
     fitToTexts();
   }
-}
-
-void TSettingsForm::closeEvent(QCloseEvent* event) {
-  FormClose();
-  QWidget::closeEvent(event);
 }
 
 void TSettingsForm::keyPressEvent(QKeyEvent* event) {

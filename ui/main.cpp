@@ -5,13 +5,13 @@
 #include "listening_texts.h"
 
 #include "audio_setup.h"
-#include "log/error_report.h"
+#include "files/paths.h"
 #include "frame/window_frame.h"
+#include "log/error_report.h"
 #include "log/lifecycle_log.h"
 #include "main_window_handle.h"
 #include "media_keys.h"
 #include "open_url.h"
-#include "files/paths.h"
 #include "playlist_commands.h"
 #include "settings/settings_key.h"
 #include "skin.h"
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <utility>

@@ -4,12 +4,12 @@
 #include "image_button.h"
 #include "interface_texts.h"
 #include "link_label.h"
+#include "log/stage_outcome.h"
 #include "qt_translations.h"
 #include "settings.h"
 #include "settings/registry_key.h"
 #include "settings/settings_model.h"
 #include "skin.h"
-#include "log/stage_outcome.h"
 #include "stations/station_list.h"
 #include "text_table.h"
 
@@ -26,7 +26,6 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QMenu;
-class QSlider;
 class QTimer;
 
 namespace qv::playback {
@@ -106,7 +105,6 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void registerMediaKeys() override;
   void unregisterMediaKeys() override;
   QStringList outputDevices() override;
-  void SetBufferSize(int bufferMs) override;
   void openUrl(const QUrl& url) override;
 
   //! `StationsListDblClick`: the stream stops at once, the selected row becomes CurrentStation
@@ -180,10 +178,6 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
 
   //! What the buttons' hover images depend on, as it is now.
   qv::ui::ButtonState buttonState() const;
-  //! The current stream is active (anything but stopped), playing (not stalled or paused), muted.
-  bool streamActive() const;
-  bool streamPlaying() const;
-  bool streamMuted() const;
 
   //! The one owner of playback; every control of this window calls it.
   qv::playback::PlaybackController& playbackController();
@@ -194,13 +188,9 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::ui::DirectoryFeature& directoryFeature();
   void makeDirectoryFeature();
 
-  //! `VolumeTBChange`: the controller takes the new position and the bright bar shows it.
-  void VolumeTBChange();
   //! A band slider (0-based band) or the reverb slider moved: the controller applies it.
   void bandSliderChange(int band);
   void reverbSliderChange();
-  //! Number of stations in the active array (the filtered one while a filter is on).
-  int activeStationCount() const;
 
   // Play control, handed to the controller.
   void PlayStopActionExecute();
@@ -251,8 +241,6 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::ui::ImageButton* MuteImage;
   qv::ui::ImageButton* SettingsImage;
   qv::ui::ImageButton* EQImage;
-  //! Never shown: the one holder of the volume, 0..100.
-  QSlider* VolumeTB;
   qv::ui::SplitterBar* Splitter5;
   QWidget* EQPanel;
   //! The sliders, labels and preset list inside `EQPanel`.
@@ -312,6 +300,8 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::StageOutcome saveStationList(QStringList& failures);
   void createInfoPanelControls();
   void createSoundControls();
+  //! The bright volume bar shows the controller's volume.
+  void showVolume(int percent);
   void connectButtons();
   void assignStartImages();
   void layoutInfoPanel();

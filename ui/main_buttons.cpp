@@ -3,6 +3,7 @@
 
 #include "image_button.h"
 #include "link_label.h"
+#include "playback_controller.h"
 #include "popup.h"
 
 #include <QAction>
@@ -46,11 +47,12 @@ void TMainForm::connectButtons() {
 qv::ui::ButtonState TMainForm::buttonState() const {
   qv::ui::ButtonState state;
   state.onTop = alwaysOnTop();
-  state.streamActive = streamActive();
-  state.streamMuted = streamMuted();
+  // Hover images may be asked for while the window is still being built, before playback exists.
+  state.streamActive = m_controller && m_controller->streamActive();
+  state.streamMuted = m_controller && m_controller->streamMuted();
   state.loopStations = m_model.value(qv::settings::LoopStations);
   state.currentStation = CurrentStation;
-  state.lastStationIndex = activeStationCount() - 1;
+  state.lastStationIndex = Stations.activeCount() - 1;
   return state;
 }
 

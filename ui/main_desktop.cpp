@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -37,7 +36,7 @@ class WindowMediaPlayer final : public MediaPlayerPort {
   }
   void raise() override { m_window.restoreMainWindow(true); }
   void quit() override { m_window.close(); }
-  void setVolume(int percent) override { m_window.VolumeTB->setValue(percent); }
+  void setVolume(int percent) override { controller().setVolume(percent); }
 
   MediaStatus status() const override {
     return controller().soundRequested() ? MediaStatus::Playing : MediaStatus::Stopped;
@@ -155,7 +154,7 @@ void TMainForm::unregisterMediaKeys() {
 
 void TMainForm::attachPopup(TPopupForm& popup) {
   popup.setTrayMenu(m_tray->TrayPopup);
-  popup.setStreamActive([this] { return streamActive(); });
+  popup.setStreamActive([this] { return playbackController().streamActive(); });
   connect(&popup, &TPopupForm::previousClicked, this, &TMainForm::PreviousActionExecute);
   connect(&popup, &TPopupForm::playStopClicked, this, &TMainForm::PlayStopActionExecute);
   connect(&popup, &TPopupForm::nextClicked, this, &TMainForm::NextActionExecute);

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -168,11 +167,6 @@ void TMainForm::createInfoPanelControls() {
   // Six pixels after the settings button like the other gaps, so that it stays whole in the
   // first-start window, whose panel is 287 wide.
   EQImage = button("EQImage", 262, 104, 24);
-
-  VolumeTB = named(new QSlider(Qt::Horizontal, LargeInfoPanel), "VolumeTB");
-  VolumeTB->setRange(0, 100);
-  VolumeTB->setValue(100);
-  VolumeTB->hide();
 
   LargeInfoPanel->installEventFilter(this);
 }

@@ -4,14 +4,14 @@
 #include "main.h"
 
 #include "directory/directory_feature.h"
+#include "files/paths.h"
 #include "interface_texts.h"
 #include "keep_awake.h"
-#include "log/lifecycle_log.h"
 #include "listening.h"
 #include "listening_texts.h"
+#include "log/lifecycle_log.h"
 #include "media_keys.h"
 #include "notifier.h"
-#include "files/paths.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "report_view.h"
@@ -144,10 +144,6 @@ void TMainForm::shutDownPlayback() {
   }
 }
 
-void TMainForm::SetBufferSize(int bufferMs) {
-  playbackController().setBufferSize(bufferMs);
-}
-
 QStringList TMainForm::outputDevices() {
   return playbackController().outputDevices();
 }
@@ -201,18 +197,6 @@ void TMainForm::NextImageClick() {
 
 void TMainForm::PlayStopImageClick() {
   PlayStopActionExecute();
-}
-
-bool TMainForm::streamActive() const {
-  return m_controller && m_controller->streamActive();
-}
-
-bool TMainForm::streamPlaying() const {
-  return m_controller && m_controller->streamPlaying();
-}
-
-bool TMainForm::streamMuted() const {
-  return m_controller && m_controller->streamMuted();
 }
 
 void TMainForm::StreamStatusMessage(const qv::playback::StatusReport& report) {

@@ -1,8 +1,9 @@
 // The main window's settings: read at start-up in guarded groups, written when it closes.
 #include "main.h"
 
-#include "log/lifecycle_log.h"
 #include "files/paths.h"
+#include "log/lifecycle_log.h"
+#include "playback_controller.h"
 #include "popup.h"
 #include "settings/settings_key.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,9 @@ void TMainForm::readWindowBounds(settings::SettingsKey& key) {
 void TMainForm::readSettings(settings::SettingsKey& key) {
   if (key.isOpen()) {
     m_model.readGroup(key, "M1");
-    VolumeTB->setValue(m_model.value(settings::Volume));
+    qv::playback::PlaybackController& controller = playbackController();
+    controller.setVolume(m_model.value(settings::Volume));
+    showVolume(controller.volume());
 
     readWindowBounds(key);
 
@@ -115,7 +117,6 @@ QString TMainForm::writeSettings() {
   m_model.set(settings::WindowTop, bounds.y());
   m_model.set(settings::WindowWidth, bounds.width());
   m_model.set(settings::WindowHeight, bounds.height());
-  m_model.set(settings::Volume, VolumeTB->value());
   m_model.set(settings::AlwaysOnTop, alwaysOnTop());
   m_model.set(settings::Preview, LogoImage->width());
   m_model.set(settings::EQPanel, !EQPanel->isHidden());

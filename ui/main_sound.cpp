@@ -12,12 +12,12 @@
 
 void TMainForm::createSoundControls() {
   qv::playback::PlaybackController& controller = playbackController();
-  connect(VolumeTB, &QSlider::valueChanged, this, &TMainForm::VolumeTBChange);
-  // The tray, the popup or the media keys may set the volume too; the slider follows.
-  connect(&controller, &qv::playback::PlaybackController::volumeChanged, VolumeTB, &QSlider::setValue);
-  m_volumeBar = new qv::ui::VolumeBarPointer(VolEmptyImage, VolFullImage, VolumeTB, this);
+  // Every source (keys, wheel, bar, tray, popup, media keys, sleep timer) sets the controller's
+  // volume; the bright bar shows what it reports.
+  connect(&controller, &qv::playback::PlaybackController::volumeChanged, this, &TMainForm::showVolume);
+  m_volumeBar = new qv::ui::VolumeBarPointer(VolEmptyImage, VolFullImage, controller, this);
   m_volumeWheel = new qv::ui::VolumeWheel(
-      this, VolumeTB,
+      this, controller,
       [this] {
         return qv::ui::VolumeWheel::Options{m_model.value(qv::settings::MouseStep),
                                             m_model.value(qv::settings::InvertMouse)};
@@ -41,9 +41,8 @@ void TMainForm::createSoundControls() {
           [this](int band, int position) { Equalizer->bandSliders[band]->setValue(position); });
 }
 
-void TMainForm::VolumeTBChange() {
-  playbackController().setVolume(VolumeTB->value());
-  VolFullImage->resize(VolumeTB->value(), VolFullImage->height());
+void TMainForm::showVolume(int percent) {
+  VolFullImage->resize(percent, VolFullImage->height());
 }
 
 void TMainForm::MuteImageClick() {

@@ -2,13 +2,13 @@
 // playlist at start-up and shutdown, and the hand-overs to the parts that play and edit stations.
 #include "main.h"
 
-#include "stations/default_playlist.h"
 #include "log/error_report.h"
 #include "log/lifecycle_log.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "station_list/station_list_panel.h"
 #include "station_list/stations_list_view.h"
+#include "stations/default_playlist.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +47,6 @@ void TMainForm::createStationListPanel() {
           [this] { m_playlistCommands->Delete2Click(); });
   connect(StationsPanel, &qv::ui::StationListPanel::deleteAllRecentRequested, this,
           [this] { m_playlistCommands->DeleteAll1Click(); });
-}
-
-int TMainForm::activeStationCount() const {
-  return Stations.activeCount();
 }
 
 void TMainForm::playSelectedStation(int row, bool stopFirst) {

@@ -162,26 +162,27 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
   EXPECT_EQ(MainForm->CurrentStation, 1);
   EXPECT_EQ(metadata().value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Other"));
   EXPECT_FALSE(property(QStringLiteral("CanGoNext")).toBool()) << "the last station, looping off";
-  EXPECT_TRUE(waitFor([] { return MainForm->streamPlaying(); }));
+  EXPECT_TRUE(waitFor([] { return MainForm->playbackController().streamPlaying(); }));
   call(kPlayer, QStringLiteral("Previous"));
   EXPECT_EQ(MainForm->CurrentStation, 0);
   // The station left may still sound while it fades out: wait for the new one itself.
   EXPECT_TRUE(waitFor([] {
-    return MainForm->playbackController().state() == qv::playback::PlaybackState::Playing && MainForm->streamPlaying();
+    return MainForm->playbackController().state() == qv::playback::PlaybackState::Playing &&
+           MainForm->playbackController().streamPlaying();
   }));
 
   // The volume is the window's volume control.
   call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
        {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.4))});
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.4);
 
   // Play/Pause again stops; Stop then has nothing to stop and starts nothing.
   call(kPlayer, QStringLiteral("PlayPause"));
-  EXPECT_TRUE(waitFor([] { return !MainForm->streamActive(); }));
+  EXPECT_TRUE(waitFor([] { return !MainForm->playbackController().streamActive(); }));
   EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
   call(kPlayer, QStringLiteral("Stop"));
-  EXPECT_FALSE(MainForm->streamActive());
+  EXPECT_FALSE(MainForm->playbackController().streamActive());
 
   SettingsForm->HotkeysCheckBox->setChecked(false);
   EXPECT_TRUE(waitFor([&] { return !serviceOnBus(); }));
@@ -237,7 +238,7 @@ TEST_F(DesktopBus, AStationChangeWhileTheWindowIsMinimizedReplacesTheEarlierNoti
   EXPECT_EQ(notifications.received[0].summary, QStringLiteral("Quorventale"));
   EXPECT_EQ(notifications.received[0].body, QStringLiteral("Local"));
   EXPECT_EQ(notifications.received[0].replacesId, 0U);
-  ASSERT_TRUE(waitFor([] { return MainForm->streamPlaying(); }));
+  ASSERT_TRUE(waitFor([] { return MainForm->playbackController().streamPlaying(); }));
 
   MainForm->NextActionExecute();
   ASSERT_TRUE(waitFor([&] { return notifications.received.size() == 2; }));

@@ -1,7 +1,6 @@
 // Playing in the main window against the local test server: the reports on the labels, a station
 // played from the list with its name, bit rate and changing titles, a refused connection, the
 // looping rule through the buttons, and what Play asks of the desktop.
-#include "stations/default_playlist.h"
 #include "engine.h"
 #include "image_button.h"
 #include "interface_texts.h"
@@ -10,6 +9,7 @@
 #include "playback_fakes.h"
 #include "popup.h"
 #include "program_run.h"
+#include "stations/default_playlist.h"
 #include "status_report.h"
 #include "stream_server.h"
 
@@ -117,12 +117,13 @@ TEST_F(PlaybackWindow, PlaysALocalStationFromTheListWithItsHeadersAndTitlesAndSt
   SettingsForm->LoopStationCheckBox->setChecked(false);
   MainForm->setWindowState(Qt::WindowMinimized);  // a minimised window announces the station
 
-  // The buffer field shows the engine's buffer as a whole number of 100 ms.
-  ASSERT_TRUE(qv::engine::setConfig(qv::engine::Config::BufferMs, 1260));
+  // The station opens with the buffer the field shows, in whole tenths of a second.
+  SettingsForm->bufferSE->setValue(13);
   doubleClickRow(0);
   EXPECT_EQ(MainForm->CurrentStation, 0);
   EXPECT_EQ(SettingsForm->bufferSE->value(), 13);
-  qv::engine::setConfig(qv::engine::Config::BufferMs, 500);
+  EXPECT_EQ(qv::engine::getConfig(qv::engine::Config::BufferMs), 1300U);
+  SettingsForm->bufferSE->setValue(5);
   EXPECT_TRUE(desktop.keptAwake);
   EXPECT_EQ(desktop.notifications, QStringList{QStringLiteral("StationChanged|Quorventale|Local")});
   ASSERT_TRUE(desktop.taskbar);
@@ -138,13 +139,13 @@ TEST_F(PlaybackWindow, PlaysALocalStationFromTheListWithItsHeadersAndTitlesAndSt
       << MainForm->TrackLabel->text().toStdString();
   EXPECT_TRUE(waitFor([] { return MainForm->TrackLabel->text() == QStringLiteral("Second Song"); }))
       << MainForm->TrackLabel->text().toStdString();
-  EXPECT_TRUE(MainForm->streamPlaying());
+  EXPECT_TRUE(MainForm->playbackController().streamPlaying());
   EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngStop_2"));
   EXPECT_EQ(PopupForm->PlayImage->image(), QStringLiteral("PngStop_2"));
   EXPECT_EQ(PopupForm->TrackLabel->text(), QStringLiteral("Second Song"));
 
   MainForm->PlayStopImageClick();
-  EXPECT_FALSE(MainForm->streamActive());
+  EXPECT_FALSE(MainForm->playbackController().streamActive());
   EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_2"));
   EXPECT_EQ(MainForm->TrackLabel->text(), QString());
   EXPECT_EQ(PopupForm->PlayImage->image(), QStringLiteral("PngPlay_2"));

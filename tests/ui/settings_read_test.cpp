@@ -1,5 +1,6 @@
 // Each stored settings file and what the windows show after start-up: fallbacks, wrong types and
 // group fallbacks.
+#include "playback_controller.h"
 #include "program_run.h"
 
 #include <QCheckBox>
@@ -57,9 +58,9 @@ QRect centreFallback() {
 
 const ReadCase kCases[] = {
     {"VolumeStored", lines({R"("Volume"=dword:00000028)"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->VolumeTB->value(), 40); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->playbackController().volume(), 40); }},
     {"VolumeAsStringGives100", lines({R"("Volume"="40")"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->VolumeTB->value(), 100); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->playbackController().volume(), 100); }},
     {"BoundsStored",
      lines({R"("WindowLeft"=dword:0000000a)", R"("WindowTop"=dword:00000014)", R"("WindowWidth"=dword:000001f4)",
             R"("WindowHeight"=dword:00000190)"}),

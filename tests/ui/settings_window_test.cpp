@@ -243,10 +243,12 @@ TEST(SettingsWindow, ClosingHandsTheBufferLengthToTheNextStation) {
     ++tenths;
   }
 
-  // The next station opens with it, and the field shows what the engine uses.
+  // The next station opens with it, and the field shows what the engine uses: opening a station
+  // never writes the setting back.
   SettingsForm->bufferSE->setValue(3);
   MainForm->Play();
-  EXPECT_EQ(SettingsForm->bufferSE->value(), 22);
+  EXPECT_EQ(SettingsForm->bufferSE->value(), 3);
+  EXPECT_EQ(qv::engine::getConfig(qv::engine::Config::BufferMs), 300U);
   run.finish();
   qv::engine::setConfig(qv::engine::Config::BufferMs, 500);
 }

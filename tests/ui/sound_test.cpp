@@ -1,5 +1,6 @@
 // The main window's sound controls: the volume sources, mute, the level brackets and the
 // equalizer panel, on the real window and, where the stream matters, on a real local stream.
+#include "engine.h"
 #include "eq_presets.h"
 #include "playback_controller.h"
 #include "program_run.h"
@@ -60,13 +61,13 @@ class SoundControls : public ::testing::Test {
 TEST_F(SoundControls, BarPressAndDragSetTheVolumeAndTheBrightBarFollowsThePointer) {
   QWidget* empty = MainForm->VolEmptyImage;
   QWidget* full = MainForm->VolFullImage;
-  MainForm->VolumeTB->setValue(100);
+  MainForm->playbackController().setVolume(100);
 
   mouse(empty, QEvent::MouseButtonPress, 40, Qt::RightButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 100) << "only the left button sets the volume";
+  EXPECT_EQ(MainForm->playbackController().volume(), 100) << "only the left button sets the volume";
 
   mouse(empty, QEvent::MouseButtonPress, 40, Qt::LeftButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_EQ(full->width(), 40);
 
   struct Step {
@@ -78,17 +79,17 @@ TEST_F(SoundControls, BarPressAndDragSetTheVolumeAndTheBrightBarFollowsThePointe
   for (const Step& step : {Step{70, 70, 70}, Step{130, 100, 130}, Step{-5, 0, 0}, Step{25, 25, 25}}) {
     SCOPED_TRACE(step.x);
     mouse(full, QEvent::MouseMove, step.x, Qt::LeftButton);
-    EXPECT_EQ(MainForm->VolumeTB->value(), step.volume);
+    EXPECT_EQ(MainForm->playbackController().volume(), step.volume);
     EXPECT_EQ(full->width(), step.brightWidth);
     EXPECT_EQ(full->toolTip(), QString::number(step.x));
   }
 
   mouse(full, QEvent::MouseButtonRelease, 25, Qt::LeftButton);
   mouse(empty, QEvent::MouseMove, 90, Qt::NoButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 25) << "after the release a move does nothing";
+  EXPECT_EQ(MainForm->playbackController().volume(), 25) << "after the release a move does nothing";
 
   // Any other source sizes the bright bar to the position.
-  MainForm->VolumeTB->setValue(60);
+  MainForm->playbackController().setVolume(60);
   EXPECT_EQ(full->width(), 60);
 }
 
@@ -115,14 +116,14 @@ TEST_F(SoundControls, WheelMovesTheVolumeByItsStepExceptOverAPlainList) {
     SCOPED_TRACE(std::string(c.over) + " " + std::to_string(c.delta) + (c.invert ? " inverted" : ""));
     SettingsForm->MouseStepSpin->setValue(c.step);
     SettingsForm->InvertMouseCheckBox->setChecked(c.invert);
-    MainForm->VolumeTB->setValue(c.start);
+    MainForm->playbackController().setVolume(c.start);
     auto* target = MainForm->findChild<QWidget*>(QLatin1String(c.over));
     ASSERT_NE(target, nullptr);
     if (auto* list = qobject_cast<QAbstractScrollArea*>(target)) {
       target = list->viewport();
     }
     wheel(target, c.delta);
-    EXPECT_EQ(MainForm->VolumeTB->value(), c.expected);
+    EXPECT_EQ(MainForm->playbackController().volume(), c.expected);
   }
 }
 
@@ -224,21 +225,21 @@ class SoundOnAStream : public SoundControls {
 
 TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSetAgain) {
   MainForm->TagsListBox->setFocus();  // not a plain list box: the window's keys act
-  MainForm->VolumeTB->setValue(40);
+  MainForm->playbackController().setVolume(40);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.4F);
   mouse(MainForm->VolEmptyImage, QEvent::MouseButtonPress, 70, Qt::LeftButton);
   mouse(MainForm->VolEmptyImage, QEvent::MouseButtonRelease, 70, Qt::LeftButton);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.7F);
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_Down);
-  EXPECT_FLOAT_EQ(streamVolume(stream), qv::playback::streamVolume(MainForm->VolumeTB->value()));
-  EXPECT_LT(MainForm->VolumeTB->value(), 70);
-  MainForm->VolumeTB->setValue(50);
+  EXPECT_FLOAT_EQ(streamVolume(stream), qv::playback::streamVolume(MainForm->playbackController().volume()));
+  EXPECT_LT(MainForm->playbackController().volume(), 70);
+  MainForm->playbackController().setVolume(50);
 
   MainForm->MuteImageClick();
   EXPECT_EQ(streamVolume(stream), 0.0F);
   EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSD_1"));
-  EXPECT_EQ(MainForm->VolumeTB->value(), 50) << "mute leaves the volume where it is";
-  EXPECT_TRUE(MainForm->streamMuted());
+  EXPECT_EQ(MainForm->playbackController().volume(), 50) << "mute leaves the volume where it is";
+  EXPECT_TRUE(MainForm->playbackController().streamMuted());
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_M);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.5F);
   EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_1"));

@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "playback_controller.h"
 #include "stations/default_playlist.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(MainForm->geometry(), QRect(static_cast<int>(std::lrint(screen.width() / 2.0)),
                                         static_cast<int>(std::lrint(screen.height() / 2.0)), 418, 314));
-  EXPECT_EQ(MainForm->VolumeTB->value(), 100);
+  EXPECT_EQ(MainForm->playbackController().volume(), 100);
   EXPECT_EQ(MainForm->l_buf, QStringLiteral("buffering"));
   EXPECT_EQ(qv::l_unsaved, QStringLiteral("Unsaved"));
   EXPECT_FALSE(MainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -215,7 +216,7 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   ASSERT_TRUE(run.start());
   MainForm->Stations.replaceAll(someStations(5));
   MainForm->PlaylistPath = QStringLiteral("/music/radio.pls");
-  MainForm->VolumeTB->setValue(40);
+  MainForm->playbackController().setVolume(40);
   MainForm->CurrentStation = 3;
   MainForm->UnsavedPL = true;
   MainForm->setGeometry(20, 30, 500, 400);
@@ -228,7 +229,7 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_EQ(MainForm->CurrentStation, 3);
   EXPECT_EQ(MainForm->Stations.PLAY_ARRAY(), someStations(5));
   EXPECT_EQ(MainForm->PlaylistPath, QStringLiteral("/music/radio.pls"));

@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 TSettingsForm* SettingsForm = nullptr;
@@ -28,6 +30,8 @@ namespace settings = qv::settings;
 namespace {
 
 constexpr QSize kDesignSize(327, 332);
+// The output rates the list offers; 0 is "Automatic", the device's own rate.
+constexpr int kOutputRates[] = {0, 44100, 48000, 96000};
 const QString kBuiltInLanguage = QStringLiteral("English");
 
 template <typename Control>
@@ -107,9 +111,8 @@ void TSettingsForm::createControls() {
   cbDiscr = makeControl<QComboBox>(this, "cbDiscr");
   cbDiscr->setMinimumWidth(145);
   // Each entry holds its rate; "Automatic" (the device's own rate) holds 0 and is named by Localizate.
-  cbDiscr->addItem(qv::l_rateautomatic, 0);
-  for (const int rate : {44100, 48000, 96000}) {
-    cbDiscr->addItem(QString::number(rate), rate);
+  for (const int rate : kOutputRates) {
+    cbDiscr->addItem(rate == 0 ? qv::l_rateautomatic : QString::number(rate), rate);
   }
   OutputDeviceLabel = makeControl<QLabel>(this, "OutputDeviceLabel");
   OutputDeviceBox = makeControl<QComboBox>(this, "OutputDeviceBox");
@@ -285,7 +288,7 @@ void TSettingsForm::bindControls() {
 
   // Bound after the initial state, so only real changes (by the user or by the settings read)
   // register or unregister the keys.
-  connect(HotkeysCheckBox, &QCheckBox::toggled, this, [this] { HotkeysCheckBoxClick(); });
+  connect(HotkeysCheckBox, &QCheckBox::toggled, this, &TSettingsForm::mediaKeysToggled);
 }
 
 void TSettingsForm::FormCreate() {
@@ -301,6 +304,7 @@ void TSettingsForm::FormCreate() {
     }
     LangBox->addItems(names);
     LangBox->setCurrentIndex(-1);
+    m_languageNames = names;
   }
 
   {
@@ -332,7 +336,7 @@ void TSettingsForm::FormCreate() {
     key.close();
     qv::logStage("settings 2 texts");
     Localizate();
-    if (cbPlayOnStart->isChecked()) {
+    if (m_model.value(settings::PlayOnStart)) {
       qv::logStage("settings 2 play on start");
       m_host.Play();
     }
@@ -453,8 +457,8 @@ void TSettingsForm::LinkLabelClick() {
   }
 }
 
-void TSettingsForm::HotkeysCheckBoxClick() {
-  if (HotkeysCheckBox->isChecked()) {
+void TSettingsForm::mediaKeysToggled(bool on) {
+  if (on) {
     m_host.registerMediaKeys();
   } else {
     m_host.unregisterMediaKeys();
@@ -487,9 +491,9 @@ void TSettingsForm::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// Written at the end of the program, after the main window's values. A language that is not
-// selected (or only shown: English for the built-in texts), or a rate the list does not hold, leaves its stored value
-// as it was rather than writing an empty or wrong one.
+// Written at the end of the program, after the main window's values, from the model alone. A
+// language the list does not hold (the list then only shows English for the built-in texts), or a
+// rate it does not hold, leaves its stored value as it was rather than writing an empty or wrong one.
 void TSettingsForm::writeSettings() {
   settings::SettingsKey key(m_settings);
   if (!key.isOpen()) {
@@ -498,10 +502,11 @@ void TSettingsForm::writeSettings() {
   m_model.set(settings::SFTop, y());
   m_model.set(settings::SFLeft, x());
   std::vector<std::string_view> keepStored;
-  if (LangBox->currentIndex() < 0 || LangBox->currentText() != m_model.value(settings::Language)) {
+  if (!m_languageNames.contains(m_model.value(settings::Language))) {
     keepStored.push_back(settings::Language.name);
   }
-  if (cbDiscr->currentIndex() < 0) {
+  const int rate = m_model.value(settings::Discreditation);
+  if (std::find(std::begin(kOutputRates), std::end(kOutputRates), rate) == std::end(kOutputRates)) {
     keepStored.push_back(settings::Discreditation.name);
   }
   m_model.write(key, settings::Writer::SettingsWindowDestroy, keepStored);

@@ -116,13 +116,16 @@ class TSettingsForm : public QWidget {
   void fitToTexts();
   void readSettings(qv::settings::SettingsKey& key);
   void writeSettings();
-  void HotkeysCheckBoxClick();
+  //! The media keys box changed (by the user or by the settings read): register or withdraw them.
+  void mediaKeysToggled(bool on);
 
   qv::settings::SettingsBackend& m_settings;
   qv::settings::SettingsModel& m_model;
   SettingsWindowHost& m_host;
   // Without a stored position the window opens centred over the main window.
   bool m_centreOnFirstShow = true;
+  //! The language names the list holds, as filled at start-up; only one of them is written.
+  QStringList m_languageNames;
   qv::update::UpdateCheck* m_updateCheck;
   QString m_updateHost;
   UpdateQuestion m_updateQuestion;

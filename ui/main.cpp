@@ -44,8 +44,10 @@ TMainForm::TMainForm(qv::settings::SettingsBackend& settings, qv::settings::Sett
   // The texts hold their built-in English from the start, also when no language stage runs.
   qv::i18n::applyBuiltInTexts(*this);
   createDesktopParts();
+  createPlayback();
   createControls();
-  m_playlistCommands = new qv::ui::PlaylistCommands(*this, m_model);
+  createListening();
+  m_playlistCommands = new qv::ui::PlaylistCommands(*this, m_model, this);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { update(0, 0, width(), 1); });
 }
 
@@ -116,6 +118,7 @@ void TMainForm::Localizate(const QString& LangFile) {
   const bool applied = m_texts.load(LangFile, *this);
   m_qtTranslations.apply(applied ? QFileInfo(LangFile).completeBaseName() : QString());
   applyCaptions();
+  m_playlistCommands->retranslate();
   emit languageApplied();
 }
 
@@ -125,21 +128,15 @@ void TMainForm::applyCaptions() {
   popAddStation->setText(m_texts.text(4));
   StationsPanel->localize([this](int line) { return m_texts.text(line); });
   Equalizer->setTexts(m_texts.text(33), m_texts.text(34));
-  if (m_listening) {
-    m_listening->applyTexts();
-  }
-  if (m_directory) {
-    m_directory->retranslate();
-  }
+  m_listening->applyTexts();
+  m_directory->retranslate();
   // The title-bar buttons are bare images: the hints say which is which.
   MinimizeImage->setToolTip(qv::l_hintminimize);
   OntopImage->setToolTip(qv::l_hintontop);
   SmallImage->setToolTip(qv::l_hintcompact);
   CloseImage->setToolTip(l_setclose);
-  if (m_tray) {
-    m_tray->setTexts({m_texts.text(1), m_texts.text(24), m_texts.text(25), m_texts.text(28), m_texts.text(29),
-                      m_texts.text(31), m_texts.text(32)});
-  }
+  m_tray->setTexts({m_texts.text(1), m_texts.text(24), m_texts.text(25), m_texts.text(28), m_texts.text(29),
+                    m_texts.text(31), m_texts.text(32)});
 }
 
 void TMainForm::openUrl(const QUrl& url) {
@@ -161,9 +158,7 @@ void TMainForm::FormClose() {
   // Each file is saved on its own, also after another failed; the user is told once, at the end.
   QStringList failures;
   qv::logStage("close 2 settings");
-  if (m_listening) {
-    m_listening->shutDown();  // a sleep timer's fade must not be saved as the volume
-  }
+  m_listening->shutDown();  // a sleep timer's fade must not be saved as the volume
   if (const QString error = writeSettings(); !error.isEmpty()) {
     failures.append(error);
   }

@@ -5,6 +5,7 @@
 #include "interface_texts.h"
 #include "link_label.h"
 #include "log/stage_outcome.h"
+#include "playlist_commands.h"
 #include "qt_translations.h"
 #include "settings.h"
 #include "settings/registry_key.h"
@@ -71,7 +72,10 @@ class SettingsKey;
 //! created, FormClose when it is closed (which ends the program), FormDestroy in its destructor.
 //! A dark window without a title bar: its frame (resize borders, moving by the background) is a
 //! WindowFrame, its buttons are skin images, and it sees every key before its controls do.
-class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public SettingsWindowHost {
+class TMainForm : public QWidget,
+                  public qv::i18n::MainFormTexts,
+                  public SettingsWindowHost,
+                  private qv::ui::PlaylistWindow {
   Q_OBJECT
 
  public:
@@ -95,8 +99,8 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   //! The current text of every interface line, for captions that no field holds.
   const qv::i18n::TextTable& interfaceTexts() const { return m_texts; }
   //! The file dialogs' filters in the current language.
-  QStringList openDialogFilters() const { return qv::i18n::openDialogFilters(m_texts); }
-  QStringList saveDialogFilters() const { return qv::i18n::saveDialogFilters(m_texts); }
+  QStringList openDialogFilters() const override { return qv::i18n::openDialogFilters(m_texts); }
+  QStringList saveDialogFilters() const override { return qv::i18n::saveDialogFilters(m_texts); }
 
   // SettingsWindowHost
   const qv::i18n::MainFormTexts& mainFormTexts() const override { return *this; }
@@ -179,14 +183,12 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   //! What the buttons' hover images depend on, as it is now.
   qv::ui::ButtonState buttonState() const;
 
-  //! The one owner of playback; every control of this window calls it.
-  qv::playback::PlaybackController& playbackController();
-  //! The history and the sleep timer, made with the playback controller.
-  qv::ui::Listening& listening();
-  void hangSleepTimerInTray();
-  //! "Find stations…" and "Check my stations…", made with the playback controller.
-  qv::ui::DirectoryFeature& directoryFeature();
-  void makeDirectoryFeature();
+  //! The one owner of playback, made with the window; every control of this window calls it.
+  qv::playback::PlaybackController& playbackController() const { return *m_controller; }
+  //! The history and the sleep timer.
+  qv::ui::Listening& listening() const { return *m_listening; }
+  //! "Find stations…" and "Check my stations…".
+  qv::ui::DirectoryFeature& directoryFeature() const { return *m_directory; }
 
   //! A band slider (0-based band) or the reverb slider moved: the controller applies it.
   void bandSliderChange(int band);
@@ -277,7 +279,23 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void dropEvent(QDropEvent* event) override;
 
  private:
+  //! The controller with the notifier and the taskbar it drives; once, in the constructor.
+  void createPlayback();
+  //! The history, the sleep timer and the directory, after the controls whose menus they join.
+  void createListening();
+  void hangSleepTimerInTray();
+  void makeDirectoryFeature();
   void createControls();
+  // PlaylistWindow
+  qv::stations::StationList& stationList() override { return Stations; }
+  QString& playlistPath() override { return PlaylistPath; }
+  bool& unsavedPlaylist() override { return UnsavedPL; }
+  QWidget* dialogParent() override { return this; }
+  const qv::i18n::MainFormTexts& playlistTexts() const override { return *this; }
+  void clearStationSearch() override;
+  QListWidget& recentPlaylistBox() override { return *ListsListBox; }
+  void setStationLogo(const QPixmap& logo, const QString& file) override;
+  QPixmap defaultStationLogo() const override;
   void createStationListPanel();
   void connectPlayback();
   void createDesktopParts();
@@ -331,7 +349,7 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::ui::VolumeWheel* m_volumeWheel = nullptr;
   qv::playback::PlaybackController* m_controller = nullptr;
   qv::ui::Listening* m_listening = nullptr;
-  qv::ui::DirectoryFeature* m_directory = nullptr;  // made with the playback controller
+  qv::ui::DirectoryFeature* m_directory = nullptr;
   // Shared, so that this header needs not know it; only this window holds it.
   std::shared_ptr<qv::ui::PlaybackParts> m_playback;
   //! The title has been shown once: from then on `TrackLabel` wraps across the panel.

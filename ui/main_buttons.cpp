@@ -47,9 +47,8 @@ void TMainForm::connectButtons() {
 qv::ui::ButtonState TMainForm::buttonState() const {
   qv::ui::ButtonState state;
   state.onTop = alwaysOnTop();
-  // Hover images may be asked for while the window is still being built, before playback exists.
-  state.streamActive = m_controller && m_controller->streamActive();
-  state.streamMuted = m_controller && m_controller->streamMuted();
+  state.streamActive = m_controller->streamActive();
+  state.streamMuted = m_controller->streamMuted();
   state.loopStations = m_model.value(qv::settings::LoopStations);
   state.currentStation = CurrentStation;
   state.lastStationIndex = Stations.activeCount() - 1;

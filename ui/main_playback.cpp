@@ -37,32 +37,30 @@ struct PlaybackParts {
 
 }  // namespace qv::ui
 
-qv::playback::PlaybackController& TMainForm::playbackController() {
-  if (!m_controller) {
-    m_playback = std::make_shared<qv::ui::PlaybackParts>();
-    m_playback->notifier = qv::ui::makeSystemNotifier(*tray().TrayIcon1);
-    m_playback->taskbar = qv::ui::makeSystemTaskbarPresenter(
-        *this, {[this] { PreviousActionExecute(); }, [this] { PlayStopActionExecute(); },
-                [this] { NextActionExecute(); }, [this] { m_mediaKeys->playerChanged(); }});
-    m_controller = new qv::playback::PlaybackController(Stations, m_model, this);
-    m_controller->setKeepAwake(qv::ui::makeSystemKeepAwake());
-    m_controller->setLevellingMemory(std::make_unique<qv::playback::LevellingMemory>(
-        QDir(qv::paths::DataFolder()).filePath(QStringLiteral("levelling.sqlite"))));
-    m_controller->setTextSource([this] { return qv::playback::ReportTexts::current(*this); });
-    // The outer buttons' hints are captions that no text field holds.
-    m_controller->setTaskbarHints(
-        [this] { return qv::playback::TaskbarHints::current(m_texts.text(24), m_texts.text(28)); });
-    connectPlayback();
-    m_listening = new qv::ui::Listening(*this, *m_controller, Stations, m_model, PlaylistButtonPopup);
-    hangSleepTimerInTray();
-    makeDirectoryFeature();
-  }
-  return *m_controller;
+// Start-up order: the desktop parts, then this (notifier, taskbar, controller), then the window's
+// controls, which call the controller; the history, the sleep timer and the directory come last, as
+// they hang their entries in the menus the controls made.
+void TMainForm::createPlayback() {
+  m_playback = std::make_shared<qv::ui::PlaybackParts>();
+  m_playback->notifier = qv::ui::makeSystemNotifier(*m_tray->TrayIcon1);
+  m_playback->taskbar = qv::ui::makeSystemTaskbarPresenter(
+      *this, {[this] { PreviousActionExecute(); }, [this] { PlayStopActionExecute(); }, [this] { NextActionExecute(); },
+              [this] { m_mediaKeys->playerChanged(); }});
+  m_controller = new qv::playback::PlaybackController(Stations, m_model, this);
+  m_controller->setKeepAwake(qv::ui::makeSystemKeepAwake());
+  m_controller->setLevellingMemory(std::make_unique<qv::playback::LevellingMemory>(
+      QDir(qv::paths::DataFolder()).filePath(QStringLiteral("levelling.sqlite"))));
+  m_controller->setTextSource([this] { return qv::playback::ReportTexts::current(*this); });
+  // The outer buttons' hints are captions that no text field holds.
+  m_controller->setTaskbarHints(
+      [this] { return qv::playback::TaskbarHints::current(m_texts.text(24), m_texts.text(28)); });
+  connectPlayback();
 }
 
-qv::ui::Listening& TMainForm::listening() {
-  playbackController();
-  return *m_listening;
+void TMainForm::createListening() {
+  m_listening = new qv::ui::Listening(*this, *m_controller, Stations, m_model, PlaylistButtonPopup);
+  hangSleepTimerInTray();
+  makeDirectoryFeature();
 }
 
 // The tray's menu (which the popup's icon also opens) offers the sleep timer before Exit, and the
@@ -101,11 +99,6 @@ void TMainForm::makeDirectoryFeature() {
   m_directory->hangInTray(m_tray->TrayPopup, m_tray->Stations2);
 }
 
-qv::ui::DirectoryFeature& TMainForm::directoryFeature() {
-  playbackController();
-  return *m_directory;
-}
-
 void TMainForm::connectPlayback() {
   using qv::playback::PlaybackController;
   PlaybackController* controller = m_controller;
@@ -125,23 +118,19 @@ void TMainForm::connectPlayback() {
 }
 
 void TMainForm::setNotifier(std::unique_ptr<qv::ui::Notifier> notifier) {
-  playbackController();
   m_playback->notifier = std::move(notifier);
 }
 
 void TMainForm::setTaskbarPresenter(std::unique_ptr<qv::ui::TaskbarPresenter> presenter) {
-  playbackController();
   m_playback->taskbar = std::move(presenter);
 }
 
 void TMainForm::setKeepAwake(std::unique_ptr<qv::ui::KeepAwake> keepAwake) {
-  playbackController().setKeepAwake(std::move(keepAwake));
+  m_controller->setKeepAwake(std::move(keepAwake));
 }
 
 void TMainForm::shutDownPlayback() {
-  if (m_controller) {
-    m_controller->shutDown();
-  }
+  m_controller->shutDown();
 }
 
 QStringList TMainForm::outputDevices() {

@@ -5,7 +5,22 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+
+void TMainForm::clearStationSearch() {
+  SearchEdit->clear();
+}
+
+void TMainForm::setStationLogo(const QPixmap& logo, const QString& file) {
+  LogoImage->setPixmap(logo);
+  setStationLogoFile(file);
+}
+
+QPixmap TMainForm::defaultStationLogo() const {
+  return m_skin.image(QStringLiteral("PngStationLogo4"));
+}
 
 void TMainForm::popOpenPLClick() {
   m_playlistCommands->popOpenPLClick();

@@ -214,7 +214,7 @@ class PlaybackController : public QObject {
   bool looping() const;
   //! The setting BufferLength (tenths of a second) for the streams opened from now on.
   static void applyBufferLength(int tenths);
-  //! Opens `station` (PLAY_ARRAY index `index`, -1 outside the list) and tells the observers.
+  //! Opens `station` (allStations index `index`, -1 outside the list) and tells the observers.
   void openStation(int index, const qv::stations::StationEntry& station);
 
   // Reconnection (playback_controller_reconnect.cpp).

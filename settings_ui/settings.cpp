@@ -256,11 +256,11 @@ void TSettingsForm::bindControls() {
 
   // A rate the list does not hold selects nothing; only a selected entry changes the rate.
   const auto showRate = [this](int rate) { cbDiscr->setCurrentIndex(cbDiscr->findData(rate)); };
-  showRate(m_model.value(settings::Discreditation));
-  m_model.onChange(settings::Discreditation, cbDiscr, showRate);
+  showRate(m_model.value(settings::OutputRate));
+  m_model.onChange(settings::OutputRate, cbDiscr, showRate);
   connect(cbDiscr, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) {
-      m_model.set(settings::Discreditation, cbDiscr->itemData(index).toInt());
+      m_model.set(settings::OutputRate, cbDiscr->itemData(index).toInt());
     }
   });
   // A stored device the system does not report now is listed after the others, so the choice
@@ -505,9 +505,9 @@ void TSettingsForm::writeSettings() {
   if (!m_languageNames.contains(m_model.value(settings::Language))) {
     keepStored.push_back(settings::Language.name);
   }
-  const int rate = m_model.value(settings::Discreditation);
+  const int rate = m_model.value(settings::OutputRate);
   if (std::find(std::begin(kOutputRates), std::end(kOutputRates), rate) == std::end(kOutputRates)) {
-    keepStored.push_back(settings::Discreditation.name);
+    keepStored.push_back(settings::OutputRate.name);
   }
   m_model.write(key, settings::Writer::SettingsWindowDestroy, keepStored);
   // The main window's close may have told this very failure already.

@@ -107,12 +107,12 @@ PlaylistCommands::~PlaylistCommands() {
 std::vector<stations::StationEntry> PlaylistCommands::activeStations() const {
   const stations::StationList& list = m_window.stationList();
   if (!list.FilterActive()) {
-    return list.PLAY_ARRAY();
+    return list.allStations();
   }
   std::vector<stations::StationEntry> shown;
   shown.reserve(list.FilteredStations().size());
   for (const int index : list.FilteredStations()) {
-    shown.push_back(list.PLAY_ARRAY()[static_cast<std::size_t>(index)]);
+    shown.push_back(list.allStations()[static_cast<std::size_t>(index)]);
   }
   return shown;
 }
@@ -144,10 +144,10 @@ void PlaylistCommands::popSavePlaylistClick() {
 }
 
 void PlaylistCommands::popAddStationClick() {
-  Edit1Click(-1, {});
+  editStation(-1, {});
 }
 
-void PlaylistCommands::Edit1Click(int EDIT_ID, const stations::StationEntry& entry) {
+void PlaylistCommands::editStation(int editedIndex, const stations::StationEntry& entry) {
   if (!AddEditForm) {
     return;
   }
@@ -159,16 +159,16 @@ void PlaylistCommands::Edit1Click(int EDIT_ID, const stations::StationEntry& ent
     } else {
       // The editor has no field for the directory's id: an edited station keeps its own.
       stations::StationEntry edited = station;
-      const auto& list = m_window.stationList().PLAY_ARRAY();
+      const auto& list = m_window.stationList().allStations();
       if (index < static_cast<int>(list.size())) {
         edited.StationUuid = list[static_cast<std::size_t>(index)].StationUuid;
       }
       m_window.stationList().replaceStation(index, edited);
     }
   });
-  AddEditForm->EDIT_ID = EDIT_ID;
+  AddEditForm->editedIndex = editedIndex;
   // A new station comes filled in when it has a link already (a stream opened from outside).
-  if (EDIT_ID >= 0 || !entry.Link.isEmpty()) {
+  if (editedIndex >= 0 || !entry.Link.isEmpty()) {
     AddEditForm->eName->setText(entry.Name);
     AddEditForm->eLink->setText(entry.Link);
     AddEditForm->eTag->setText(entry.Tag);
@@ -199,7 +199,7 @@ void PlaylistCommands::ListsListBoxDblClick(int row) {
   m_opener.openRecentRow(row);
 }
 
-void PlaylistCommands::Delete2Click() {
+void PlaylistCommands::deleteRecentPlaylist() {
   if (!dialogs.confirm(qv::l_delete + QLatin1Char('?'))) {
     return;
   }

@@ -88,13 +88,13 @@ class PlaylistCommands final : public QObject {
   void popOpenPLClick();
   void popSavePlaylistClick();
   void popAddStationClick();
-  void Edit1Click(int EDIT_ID, const stations::StationEntry& entry);
+  void editStation(int editedIndex, const stations::StationEntry& entry);
   //! The local files of a drop, in order; false when it carries none.
   bool dropFiles(const QMimeData& data);
   void openFiles(const QStringList& files);
 
   void ListsListBoxDblClick(int row);
-  void Delete2Click();
+  void deleteRecentPlaylist();
   void DeleteAll1Click();
   void RebuildRecentPL();
   //! The language changed: the recent list's placeholder row takes the new text.

@@ -102,8 +102,8 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     EXPECT_TRUE(second.exitedNormally());
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStderr();
   }
-  ASSERT_TRUE(spinUntil([&] { return MainForm->Stations.PLAY_ARRAY().size() == 2; }, 5s)) << "not imported";
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[1].Name, QStringLiteral("Two"));
+  ASSERT_TRUE(spinUntil([&] { return MainForm->Stations.allStations().size() == 2; }, 5s)) << "not imported";
+  EXPECT_EQ(MainForm->Stations.allStations()[1].Name, QStringLiteral("Two"));
   EXPECT_TRUE(answers.empty()) << "the merge-or-replace question was not asked";
   EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
@@ -135,7 +135,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
   EXPECT_EQ(offeredName, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(MainForm->CurrentStation, currentBefore) << "the list keeps its current station";
   EXPECT_EQ(controller.stationName(), QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 2U) << "the list changed";
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 2U) << "the list changed";
   // Play opens the link again until a station of the list is chosen.
   controller.stop();
   // Play refuses (beeps) while the worker of the last open is still winding up.

@@ -1,9 +1,9 @@
 // The player on a private session bus, as a desktop reaches it: its MPRIS2 service driven the way
 // media keys and playerctl drive it, and the notification on a station change, received by a small
 // notification server. Stations play from the local test server.
-#include "media_keys.h"
-#include "mpris/mpris_service.h"
-#include "notifier.h"
+#include "desktop/media_keys.h"
+#include "desktop/mpris/mpris_service.h"
+#include "desktop/notifier.h"
 #include "playback_controller.h"
 #include "private_bus.h"
 #include "program_run.h"

@@ -1,10 +1,10 @@
 // The main window as the user meets it: its skin, start images, hover swaps, frame, moving,
 // resizing and splitters, on the offscreen platform.
+#include "desktop/tray.h"
 #include "image_button.h"
 #include "program_run.h"
 #include "splitter_bar.h"
 #include "status_report.h"
-#include "tray.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -450,10 +450,10 @@ TEST_F(MainWindow, ResizeBordersAndSplitters) {
   QTest::mouseMove(MainForm->Splitter1, QPoint(21, 20));
   QTest::mouseRelease(MainForm->Splitter1, Qt::LeftButton, {}, QPoint(21, 20));
   EXPECT_EQ(MainForm->LogoImage->width(), 148);
-  // Splitter5 sets the information panel's height.
-  QTest::mousePress(MainForm->Splitter5, Qt::LeftButton, {}, QPoint(100, 1));
-  QTest::mouseMove(MainForm->Splitter5, QPoint(100, 11));
-  QTest::mouseRelease(MainForm->Splitter5, Qt::LeftButton, {}, QPoint(100, 11));
+  // infoPanelSplitter sets the information panel's height.
+  QTest::mousePress(MainForm->infoPanelSplitter, Qt::LeftButton, {}, QPoint(100, 1));
+  QTest::mouseMove(MainForm->infoPanelSplitter, QPoint(100, 11));
+  QTest::mouseRelease(MainForm->infoPanelSplitter, Qt::LeftButton, {}, QPoint(100, 11));
   EXPECT_EQ(MainForm->LargePanel->height(), 144);
   run.finish();
   EXPECT_TRUE(run.profile.settingsText().contains("\"Preview\"=dword:00000094\n"));

@@ -1,13 +1,13 @@
 // Playing in the main window against the local test server: the reports on the labels, a station
 // played from the list with its name, bit rate and changing titles, a refused connection, the
 // looping rule through the buttons, and what Play asks of the desktop.
+#include "desktop/popup.h"
 #include "engine.h"
 #include "image_button.h"
 #include "interface_texts.h"
 #include "looping_cases.h"
 #include "playback_controller.h"
 #include "playback_fakes.h"
-#include "popup.h"
 #include "program_run.h"
 #include "stations/default_playlist.h"
 #include "status_report.h"
@@ -55,7 +55,7 @@ TEST_F(PlaybackWindow, EachReportChangesItsLabels) {
   struct Case {
     const char* name;
     StatusReport report;
-    QStringList labels;  // station, status, track, leftch, RightCh after the report
+    QStringList labels;  // station, status, track, leftLevel, rightLevel after the report
     const char* playImage;
   };
   const QString old = QStringLiteral("old");
@@ -90,14 +90,14 @@ TEST_F(PlaybackWindow, EachReportChangesItsLabels) {
   for (const Case& c : cases) {
     MainForm->playbackController().stop();  // nothing plays: the buttons show Play
     for (QLabel* label : {static_cast<QLabel*>(MainForm->StationLabel), static_cast<QLabel*>(MainForm->StatusLabel),
-                          static_cast<QLabel*>(MainForm->TrackLabel), MainForm->leftch, MainForm->RightCh}) {
+                          static_cast<QLabel*>(MainForm->TrackLabel), MainForm->leftLevel, MainForm->rightLevel}) {
       label->setText(old);
     }
     MainForm->PlayStopImage->setImage(QStringLiteral("PngPlay_2"));
     desktop.keptAwake = true;
     MainForm->StreamStatusMessage(c.report);
     const QStringList shown{station(), MainForm->StatusLabel->text(), MainForm->TrackLabel->text(),
-                            MainForm->leftch->text(), MainForm->RightCh->text()};
+                            MainForm->leftLevel->text(), MainForm->rightLevel->text()};
     EXPECT_EQ(shown, c.labels) << c.name;
     EXPECT_EQ(MainForm->PlayStopImage->image(), QLatin1String(c.playImage)) << c.name;
     EXPECT_EQ(MainForm->playbackController().playingShown(), c.report.code == qv::playback::ReportCode::Title)

@@ -2,9 +2,9 @@
 #include "addedit.h"
 #include "colours.h"
 #include "file_dialogs.h"
+#include "files/paths.h"
 #include "interface_texts.h"
 #include "logo_cache.h"
-#include "files/paths.h"
 #include "program_run.h"
 #include "scripted_answers.h"
 #include "station_list/station_list_panel.h"
@@ -235,7 +235,7 @@ TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndResta
   mergeAnswers = {MergeAnswer::Replace, MergeAnswer::Replace, MergeAnswer::Add};
   ASSERT_TRUE(drop({a, b, c}));
   EXPECT_EQ(questions, QStringList(3, QStringLiteral("merge")));
-  EXPECT_EQ(names(MainForm->Stations.PLAY_ARRAY()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+  EXPECT_EQ(names(MainForm->Stations.allStations()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
   EXPECT_EQ(recentRows(), (QStringList{QStringLiteral("b"), QStringLiteral("Jazz Lists")}));
   EXPECT_EQ(boldRecentRow(), 0);
   EXPECT_EQ(MainForm->PlaylistPath, b);
@@ -252,11 +252,11 @@ TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndResta
 
   MainForm->ListsListBox->setCurrentRow(0);
   confirmAnswer = false;
-  MainForm->playlistCommands().Delete2Click();
+  MainForm->playlistCommands().deleteRecentPlaylist();
   EXPECT_EQ(recentRows().size(), 2);
   EXPECT_FALSE(MainForm->UnsavedPL);
   confirmAnswer = true;
-  MainForm->playlistCommands().Delete2Click();
+  MainForm->playlistCommands().deleteRecentPlaylist();
   EXPECT_EQ(questions.mid(questions.size() - 2), QStringList(2, qv::l_delete + QLatin1Char('?')));
   EXPECT_EQ(recentRows(), QStringList{QStringLiteral("b")});
   EXPECT_TRUE(MainForm->UnsavedPL);
@@ -276,7 +276,7 @@ TEST_F(PlaylistCommandsTest, WithUnsavedChangesEachDroppedFileAsksFirstAndCancel
   saveAnswers = {SaveAnswer::Cancel};
   ASSERT_TRUE(drop({a, b}));
   EXPECT_EQ(questions, QStringList{QStringLiteral("save first")});
-  EXPECT_TRUE(MainForm->Stations.PLAY_ARRAY().empty());
+  EXPECT_TRUE(MainForm->Stations.allStations().empty());
 
   // Yes saves (to the chosen file) and opens nothing; saving clears the flag, so no more questions.
   questions.clear();
@@ -287,7 +287,7 @@ TEST_F(PlaylistCommandsTest, WithUnsavedChangesEachDroppedFileAsksFirstAndCancel
   EXPECT_EQ(questions, (QStringList{QStringLiteral("save first"), QStringLiteral("merge")}));
   EXPECT_TRUE(QFile::exists(saveAs));
   EXPECT_FALSE(MainForm->UnsavedPL);
-  EXPECT_EQ(names(MainForm->Stations.PLAY_ARRAY()), QStringList{QStringLiteral("http://127.0.0.1:1/b")});
+  EXPECT_EQ(names(MainForm->Stations.allStations()), QStringList{QStringLiteral("http://127.0.0.1:1/b")});
 }
 
 TEST_F(PlaylistCommandsTest, SaveWritesTheShownStationsAndAFailureKeepsTheFlag) {
@@ -335,8 +335,8 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
   MainForm->popAddStationClick();
   EXPECT_EQ(AddEditForm->windowTitle(), MainForm->l_addform);
   EXPECT_EQ(AddEditForm->bOk->text(), MainForm->l_addbtn);
-  ASSERT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 5u);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[4], StationEntry{});
+  ASSERT_EQ(MainForm->Stations.allStations().size(), 5u);
+  EXPECT_EQ(MainForm->Stations.allStations()[4], StationEntry{});
   EXPECT_EQ(MainForm->Stations.rowText(4), QStringLiteral("5. "));
 
   // Edit row 3 from the station list's menu: typed blanks stay; the fields are filled and emptied.
@@ -348,9 +348,9 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
     AddEditForm->eTag->setText(QStringLiteral(" tag"));
     AddEditForm->bOk->click();
   });
-  MainForm->StationsPanel->Edit1Click();
+  MainForm->StationsPanel->editStation();
   EXPECT_EQ(shownName, QStringLiteral("Three"));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[2],
+  EXPECT_EQ(MainForm->Stations.allStations()[2],
             (StationEntry{QStringLiteral("  Drei <b>x</b> "), QStringLiteral("http://3"), QStringLiteral(" tag"), {}}));
   EXPECT_EQ(MainForm->CurrentStation, 1);
   EXPECT_TRUE(AddEditForm->eName->text().isEmpty());
@@ -361,7 +361,7 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
     AddEditForm->bcancel->click();
   });
   MainForm->popAddStationClick();
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 5u);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 5u);
 }
 
 TEST_F(PlaylistCommandsTest, LogosComeFromTheLocalServerAndAStoredErrorPageGivesWayToTheDefault) {
@@ -432,7 +432,7 @@ TEST_F(PlaylistCommandsTest, TheEditorStoresTheLogoAndSaysWhenItCannot) {
   ASSERT_EQ(informed.size(), 1);
   EXPECT_TRUE(informed[0].startsWith(QStringLiteral("Can't save logo image to local storage! ") +
                                      qv::paths::CoversFolder() + QStringLiteral("/abx\u2014logo.png")));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().back().Preview, QStringLiteral(" /local/file/logo.png "));
+  EXPECT_EQ(MainForm->Stations.allStations().back().Preview, QStringLiteral(" /local/file/logo.png "));
 }
 
 }  // namespace

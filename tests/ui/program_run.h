@@ -1,10 +1,10 @@
 #pragma once
 
 #include "addedit.h"
-#include "log/error_report.h"
+#include "desktop/popup.h"
 #include "lifecycle_capture.h"
-#include "main.h"
-#include "popup.h"
+#include "log/error_report.h"
+#include "main_window/main_window.h"
 #include "program.h"
 #include "recording_backend.h"
 #include "settings.h"

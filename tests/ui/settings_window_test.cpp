@@ -4,13 +4,13 @@
 #include "shipped_languages.h"
 #include "text_fit.h"
 
+#include "desktop/tray.h"
 #include "engine.h"
 #include "hover_link_label.h"
 #include "open_url.h"
 #include "qt_translations.h"
 #include "sound/eq_panel.h"
 #include "station_list/station_list_panel.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QCheckBox>

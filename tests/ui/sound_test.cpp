@@ -174,23 +174,23 @@ TEST_F(SoundControls, ALevelChangeNeverLaysOutTheInformationPanel) {
   QCoreApplication::processEvents();
   counts.panel = MainForm->LargeInfoPanel;
   counts.window = MainForm;
-  counts.level = MainForm->leftch;
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftch}) {
+  counts.level = MainForm->leftLevel;
+  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftLevel}) {
     watched->installEventFilter(&counts);
   }
-  const QSize levelSize = MainForm->leftch->size();
+  const QSize levelSize = MainForm->leftLevel->size();
   for (const char* brackets : {"(", "(((", "", "(("}) {
-    MainForm->leftch->setText(QString::fromLatin1(brackets));
-    MainForm->RightCh->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
+    MainForm->leftLevel->setText(QString::fromLatin1(brackets));
+    MainForm->rightLevel->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
     QCoreApplication::processEvents();
   }
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftch}) {
+  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftLevel}) {
     watched->removeEventFilter(&counts);
   }
   EXPECT_EQ(counts.layoutRequests, 0);
   EXPECT_GE(counts.levelPaints, 1) << "the label shows its new brackets";
   EXPECT_EQ(counts.windowPaints, 0) << "the window beneath the opaque label is not painted again";
-  EXPECT_EQ(MainForm->leftch->size(), levelSize);
+  EXPECT_EQ(MainForm->leftLevel->size(), levelSize);
   EXPECT_GT(levelSize.height(), 0);
 }
 
@@ -260,12 +260,12 @@ TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSe
 
 TEST_F(SoundOnAStream, TheLevelBracketsFollowThePlayingStreamAndClearWhenItStops) {
   // The tone is at half of full scale: two brackets on each side.
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftch->text() == QStringLiteral("(("); }, 5000))
-      << MainForm->leftch->text().toStdString();
-  EXPECT_EQ(MainForm->RightCh->text(), QStringLiteral("))"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftLevel->text() == QStringLiteral("(("); }, 5000))
+      << MainForm->leftLevel->text().toStdString();
+  EXPECT_EQ(MainForm->rightLevel->text(), QStringLiteral("))"));
   ASSERT_TRUE(engine::channelStop(stream));
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftch->text().isEmpty(); }, 2000));
-  EXPECT_TRUE(MainForm->RightCh->text().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftLevel->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(MainForm->rightLevel->text().isEmpty());
 }
 
 std::array<float, 6> bandGains(const std::array<engine::Handle, 6>& bands) {

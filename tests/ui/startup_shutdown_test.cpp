@@ -63,7 +63,8 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   EXPECT_TRUE(QFileInfo(run.profile.dataFolder()).isDir());
   EXPECT_EQ(run.trace.notes.filter(QStringLiteral("register media keys:")).size(), 1);
   EXPECT_TRUE(MainForm->skin().isLoaded());
-  EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("main 8 skin"))) << "the skin stage runs";
+  EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("main window: skin")))
+      << "the skin stage runs";
   EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngTop_2"));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("engine version")));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("audio output")))
@@ -99,14 +100,13 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
 
   EXPECT_EQ(run.trace.stages, list({"create main window",
-                                    "main 1 file dropping",
-                                    "main 2 MainWindowHandle",
-                                    "main 3 engine version",
-                                    "main 4 output rate",
-                                    "main 5-6 audio output",
-                                    "main 7 clear labels",
-                                    "main 8 skin",
-                                    "main 9 settings",
+                                    "main window: file dropping",
+                                    "main window: engine version",
+                                    "main window: output rate",
+                                    "main window: audio output",
+                                    "main window: clear labels",
+                                    "main window: skin",
+                                    "main window: settings",
                                     "M1",
                                     "M1 fallback",
                                     "M2",
@@ -120,14 +120,14 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
                                     "M6 fallback",
                                     "M7",
                                     "M7 fallback",
-                                    "main 10 last station",
+                                    "main window: last station",
                                     "M8",
                                     "M8 fallback",
                                     "M9",
                                     "M9 fallback",
-                                    "main 11 DataFolder",
-                                    "main 12 default playlist",
-                                    "main 13 recent playlists",
+                                    "main window: data folder",
+                                    "main window: default playlist",
+                                    "main window: recent playlists",
                                     "create settings window",
                                     "settings 1 language list",
                                     "settings 2 read settings",
@@ -148,11 +148,11 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
                                     "P1",
                                     "P1 fallback",
                                     "create add/edit dialog",
-                                    "close 1 media keys",
-                                    "close 2 settings",
-                                    "close 3 skin",
-                                    "close 4 default playlist",
-                                    "close 5 recent playlists",
+                                    "close: media keys",
+                                    "close: settings",
+                                    "close: skin",
+                                    "close: default playlist",
+                                    "close: recent playlists",
                                     "destroy add/edit dialog",
                                     "destroy popup",
                                     "destroy settings window",
@@ -181,8 +181,8 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   // Shutdown always writes the program's own playlist, also after a start without one.
   EXPECT_EQ(fileBytes(run.profile.dataFolder() + QStringLiteral("/default_playlist.ini")),
             QByteArray("\xEF\xBB\xBF[playlist]\r\nPath=\r\n\r\n"));
-  EXPECT_FALSE(
-      run.trace.notes.contains(QStringLiteral("main 12 default playlist skipped: its subsystem is not built yet")));
+  EXPECT_FALSE(run.trace.notes.contains(
+      QStringLiteral("main window: default playlist skipped: its subsystem is not built yet")));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("audio release")))
       << "the audio output is released";
 }
@@ -198,8 +198,8 @@ TEST(StartupShutdown, AnAudioOutputThatCannotBeSetUpEndsStartUp) {
   EXPECT_FALSE(run.start());
   qputenv("SDL_AUDIODRIVER", previousDriver);
 
-  EXPECT_EQ(run.trace.stages.last(), QStringLiteral("main 5-6 audio output"));
-  EXPECT_TRUE(run.trace.notes.contains(QStringLiteral("main 5-6 audio output failed")));
+  EXPECT_EQ(run.trace.stages.last(), QStringLiteral("main window: audio output"));
+  EXPECT_TRUE(run.trace.notes.contains(QStringLiteral("main window: audio output failed")));
   ASSERT_NE(MainForm, nullptr);
   EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Can`t initialize device\r\n(Error code: 4)"));
   EXPECT_EQ(SettingsForm, nullptr);
@@ -231,7 +231,7 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   ASSERT_TRUE(run.start());
   EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_EQ(MainForm->CurrentStation, 3);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY(), someStations(5));
+  EXPECT_EQ(MainForm->Stations.allStations(), someStations(5));
   EXPECT_EQ(MainForm->PlaylistPath, QStringLiteral("/music/radio.pls"));
   EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Station 4"));
   EXPECT_TRUE(MainForm->UnsavedPL);
@@ -275,7 +275,7 @@ TEST(StartupShutdown, StationLabelShowsTheLastStationWhenItIsInTheList) {
             QString());
   ASSERT_TRUE(run.start());
   EXPECT_EQ(MainForm->CurrentStation, 7);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
   EXPECT_TRUE(MainForm->StationLabel->text().isEmpty());
   MainForm->Stations.replaceAll({});
   run.finish();
@@ -299,7 +299,7 @@ TEST(StartupShutdown, AnUnreadableStationListIsKeptAsideAndTheListStartsEmpty) {
   ASSERT_TRUE(run.start());
   ASSERT_EQ(run.errors.size(), 1);
   EXPECT_TRUE(run.errors[0].contains(QDir::toNativeSeparators(stored))) << run.errors[0].toStdString();
-  EXPECT_TRUE(MainForm->Stations.PLAY_ARRAY().empty());
+  EXPECT_TRUE(MainForm->Stations.allStations().empty());
   const QStringList aside =
       QDir(run.profile.dataFolder()).entryList({QStringLiteral("default_playlist.unreadable-*.ini")}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
@@ -361,7 +361,7 @@ TEST(StartupShutdown, AnErrorInAStartUpStageIsShownAndTheProgramGoesOn) {
     const char* laterStage;
   };
   const Case cases[] = {
-      {2, "main 11 DataFolder", "settings 4 update check"},
+      {2, "main window: data folder", "settings 4 update check"},
       {3, "settings 3 waiting events", "P1"},
       {4, "P1", "create add/edit dialog"},
   };

@@ -27,7 +27,7 @@ StationEntry station(const QString& name, const QString& tag = {}) {
 
 QStringList names(const qv::stations::StationList& list) {
   QStringList out;
-  for (const StationEntry& entry : list.PLAY_ARRAY()) {
+  for (const StationEntry& entry : list.allStations()) {
     out.append(entry.Name);
   }
   return out;
@@ -141,7 +141,7 @@ TEST_F(StationListPanelTest, DeletesAskAndActOnTheStationTheRowShows) {
   list()->selectRow(4);
   QTest::keyClick(list(), Qt::Key_Delete);
   EXPECT_EQ(questions, QStringList(QStringLiteral("Delete?")));
-  EXPECT_EQ(stations.PLAY_ARRAY().size(), 4U);
+  EXPECT_EQ(stations.allStations().size(), 4U);
   EXPECT_EQ(panel.selectedRow(), 3) << "deleting row 5 selects row 4";
   list()->selectRow(0);
   QTest::keyClick(list(), Qt::Key_Delete);
@@ -155,16 +155,16 @@ TEST_F(StationListPanelTest, DeletesAskAndActOnTheStationTheRowShows) {
   QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, rowCentre(0));
   EXPECT_EQ(panel.selectedRow(), 1);
 
-  panel.Edit1Click();
+  panel.editStation();
   ASSERT_EQ(edit.count(), 1);
-  EXPECT_EQ(edit[0][0].toInt(), 2) << "EDIT_ID is the PLAY_ARRAY index of Delta";
+  EXPECT_EQ(edit[0][0].toInt(), 2) << "editedIndex is the allStations index of Delta";
   EXPECT_EQ(edit[0][1].value<StationEntry>().Name, QStringLiteral("Delta"));
 
   answer = false;
   panel.Delete1Click();
   EXPECT_EQ(questions.last(), qv::l_delconfirm);
   EXPECT_EQ(answered.count(), 1) << "a No still counts as unsaved";
-  EXPECT_EQ(stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_EQ(stations.allStations().size(), 3U);
 
   answer = true;
   panel.Delete1Click();
@@ -281,7 +281,7 @@ TEST(StationListInMainWindow, DoubleClickHandsTheRowToPlayAndPaneSizesPersist) {
   EXPECT_FALSE(MainForm->UnsavedPL);
   MainForm->StationsPanel->Delete1Click();
   EXPECT_TRUE(MainForm->UnsavedPL);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
 
   qv::ui::PaneSplitter* splitter = MainForm->StationsPanel->Splitter3;
   const QPoint grip(1, splitter->height() / 2);
@@ -293,7 +293,7 @@ TEST(StationListInMainWindow, DoubleClickHandsTheRowToPlayAndPaneSizesPersist) {
 
   ASSERT_TRUE(run.start());
   EXPECT_EQ(MainForm->PLLeftPanel->width(), 146);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
   EXPECT_EQ(MainForm->CurrentStation, 2);
   run.finish();
 }

@@ -1,13 +1,13 @@
 // The tray icon with its menu, hiding to the tray, and the popup player's place and edges, on the
 // offscreen platform.
+#include "desktop/popup_geometry.h"
+#include "desktop/tray.h"
 #include "image_button.h"
 #include "interface_texts.h"
 #include "listening.h"
-#include "popup_geometry.h"
 #include "program_run.h"
 #include "sleep_timer.h"
 #include "sleep_timer_control.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -261,7 +261,7 @@ TEST_F(TrayAndPopup, TheSleepTimerCaptionAndTooltipCountDown) {
 }
 
 // Minimizing through the platform (the taskbar button) hides to the tray whenever the option is on;
-// the window's own button does so only when the option was on at start-up (`OnMinimizeProc`).
+// the window's own button does so only when the option was on at start-up (the minimize button's tray hook).
 TEST_F(TrayAndPopup, MinimizingHidesToTheTrayAndADoubleClickBringsTheWindowBack) {
   struct Case {
     const char* name;

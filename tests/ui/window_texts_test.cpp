@@ -2,6 +2,7 @@
 // after a restart, no text is cut or runs into another, in the main window, the popup, the station
 // editor and the history window, and the information panel keeps its texts apart for every report.
 #include "../playback/qstring_printer.h"
+#include "desktop/tray.h"
 #include "directory_texts.h"
 #include "history_window.h"
 #include "listening.h"
@@ -13,7 +14,6 @@
 #include "station_list/station_list_panel.h"
 #include "status_report.h"
 #include "text_fit.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The main window's keys: seen before the focused control, acting through the buttons' handlers.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "keys.h"
 #include "playback_controller.h"

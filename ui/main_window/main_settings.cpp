@@ -1,10 +1,10 @@
 // The main window's settings: read at start-up in guarded groups, written when it closes.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/popup.h"
 #include "files/paths.h"
 #include "log/lifecycle_log.h"
 #include "playback_controller.h"
-#include "popup.h"
 #include "settings/settings_key.h"
 
 #include <QGuiApplication>
@@ -35,10 +35,10 @@ bool topEdgeOnAScreen(const QRect& bounds) {
 int TMainForm::readOutputRate() {
   // Its own opening, before anything else is read.
   settings::SettingsKey key(m_settings);
-  m_model.readValue(key, settings::Discreditation);
+  m_model.readValue(key, settings::OutputRate);
   m_model.readValue(key, settings::OutputDevice);
   key.close();
-  return m_model.value(settings::Discreditation);
+  return m_model.value(settings::OutputRate);
 }
 
 void TMainForm::readWindowBounds(settings::SettingsKey& key) {
@@ -93,11 +93,11 @@ void TMainForm::readSettings(settings::SettingsKey& key) {
       registerMediaKeys();
     }
   } else {
-    qCInfo(lcLifecycle) << "main 9 skipped: the settings key cannot be opened";
+    qCInfo(lcLifecycle) << "main window: settings skipped: the settings key cannot be opened";
   }
 
   // These two run also without the key, and then take their fallbacks.
-  qv::logStage("main 10 last station");
+  qv::logStage("main window: last station");
   m_model.readGroup(key, "M8");
   CurrentStation = m_model.value(settings::LastStation);
   m_model.readGroup(key, "M9");
@@ -108,7 +108,7 @@ void TMainForm::readSettings(settings::SettingsKey& key) {
 QString TMainForm::writeSettings() {
   settings::SettingsKey key(m_settings);
   if (!key.isOpen()) {
-    qCInfo(lcLifecycle) << "close 2 skipped: the settings key cannot be opened";
+    qCInfo(lcLifecycle) << "close: settings skipped: the settings key cannot be opened";
     return QString();
   }
   // The restored bounds: a maximized window comes back at its normal place.

@@ -1,5 +1,5 @@
 // The main window's playlist menu and file drops, handed to its playlist commands.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "playlist_commands.h"
 

@@ -1,6 +1,6 @@
 // The main window's side of the station list: the panel in `PlaylistPanel`, the program's own
 // playlist at start-up and shutdown, and the hand-overs to the parts that play and edit stations.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "log/error_report.h"
 #include "log/lifecycle_log.h"
@@ -30,7 +30,7 @@ void TMainForm::createStationListPanel() {
   connect(StationsPanel, &qv::ui::StationListPanel::playRequested, this, &TMainForm::playSelectedStation);
   // An empty list has nothing to play: the play button shows its dimmed image.
   connect(&Stations, &qv::stations::StationList::rebuilt, this, [this] {
-    if (Stations.PLAY_ARRAY().empty()) {
+    if (Stations.allStations().empty()) {
       PlayStopImage->setImage(QStringLiteral("PngPlay_3"));
     }
   });
@@ -38,13 +38,14 @@ void TMainForm::createStationListPanel() {
     UnsavedPL = true;
     m_playlistCommands->RebuildRecentPL();
   });
-  connect(
-      StationsPanel, &qv::ui::StationListPanel::editStationRequested, this,
-      [this](int EDIT_ID, const qv::stations::StationEntry& entry) { m_playlistCommands->Edit1Click(EDIT_ID, entry); });
+  connect(StationsPanel, &qv::ui::StationListPanel::editStationRequested, this,
+          [this](int editedIndex, const qv::stations::StationEntry& entry) {
+            m_playlistCommands->editStation(editedIndex, entry);
+          });
   connect(StationsPanel, &qv::ui::StationListPanel::recentPlaylistActivated, this,
           [this](int row) { m_playlistCommands->ListsListBoxDblClick(row); });
   connect(StationsPanel, &qv::ui::StationListPanel::deleteRecentRequested, this,
-          [this] { m_playlistCommands->Delete2Click(); });
+          [this] { m_playlistCommands->deleteRecentPlaylist(); });
   connect(StationsPanel, &qv::ui::StationListPanel::deleteAllRecentRequested, this,
           [this] { m_playlistCommands->DeleteAll1Click(); });
 }
@@ -81,8 +82,8 @@ qv::StageOutcome TMainForm::loadStationList() {
     StationLabel->setText(current->Name);
   } else {
     StationLabel->clear();
-    leftch->clear();
-    RightCh->clear();
+    leftLevel->clear();
+    rightLevel->clear();
   }
   return qv::StageOutcome::Done;
 }
@@ -90,10 +91,11 @@ qv::StageOutcome TMainForm::loadStationList() {
 // The whole list is written, also while a filter shows only part of it.
 qv::StageOutcome TMainForm::saveStationList(QStringList& failures) {
   if (!m_stationListLoaded) {
-    qCInfo(lcLifecycle) << "close 4 skipped: the station list was not read at start-up, so the stored one is kept";
+    qCInfo(lcLifecycle)
+        << "close: default playlist skipped: the station list was not read at start-up, so the stored one is kept";
     return qv::StageOutcome::Done;
   }
-  const QString error = qv::saveDefaultPlaylist(qv::defaultPlaylistFile(), PlaylistPath, Stations.PLAY_ARRAY());
+  const QString error = qv::saveDefaultPlaylist(qv::defaultPlaylistFile(), PlaylistPath, Stations.allStations());
   if (!error.isEmpty()) {
     failures.append(error);
     return qv::StageOutcome::Failed;

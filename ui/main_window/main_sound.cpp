@@ -1,6 +1,6 @@
 // The main window's sound controls: the volume and its sources, mute, the level brackets, and the
 // equalizer panel. Each control calls the playback controller; the window shows what it reports.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "playback_controller.h"
 #include "sound/eq_panel.h"
@@ -26,8 +26,8 @@ void TMainForm::createSoundControls() {
 
   connect(&controller, &qv::playback::PlaybackController::levelsChanged, this,
           [this](const qv::playback::LevelBrackets& levels) {
-            leftch->setText(levels.left);
-            RightCh->setText(levels.right);
+            leftLevel->setText(levels.left);
+            rightLevel->setText(levels.right);
           });
   connect(&controller, &qv::playback::PlaybackController::muteToggled, this,
           [this](bool, const QString& image) { MuteImage->setImage(image); });

@@ -1,17 +1,17 @@
 // The main window's side of the desktop: the tray icon and its menu, hiding to the tray, compact
 // mode with the popup player, the media keys, the notification on a station change and the taskbar
 // state. Every control here drives playback through the controller, as the window's buttons do.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/media_keys.h"
+#include "desktop/media_player_port.h"
+#include "desktop/notifier.h"
+#include "desktop/popup.h"
+#include "desktop/taskbar_presenter.h"
+#include "desktop/tray.h"
 #include "log/lifecycle_log.h"
-#include "media_keys.h"
-#include "media_player_port.h"
-#include "notifier.h"
 #include "playback_controller.h"
-#include "popup.h"
 #include "report_view.h"
-#include "taskbar_presenter.h"
-#include "tray.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

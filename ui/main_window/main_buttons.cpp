@@ -1,10 +1,10 @@
 // The main window's image buttons: their hover images, their clicks and the playlist menu.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/popup.h"
 #include "image_button.h"
 #include "link_label.h"
 #include "playback_controller.h"
-#include "popup.h"
 
 #include <QAction>
 #include <QMenu>

@@ -82,12 +82,14 @@ class TMainForm : public QWidget,
   TMainForm(qv::settings::SettingsBackend& settings, qv::settings::SettingsModel& model);
   ~TMainForm() override;
 
-  //! Start-up stages 1 to 13, in order. False when the program must end at once (audio output
-  //! could not be set up); nothing is written then.
+  //! The start-up stages (file dropping, engine version, output rate, audio output, labels, skin,
+  //! settings, last station, data folder, default playlist, recent playlists), in order. False when the program must
+  //! end at once (audio output could not be set up); nothing is written then.
   bool FormCreate();
   //! FormCreate ended the program because no audio output could be opened.
   bool audioOutputMissing() const { return m_audioOutputMissing; }
-  //! Shutdown stages 1 to 5; runs once, on the first close.
+  //! The shutdown stages (media keys, settings, skin, default playlist, recent playlists); runs once,
+  //! on the first close.
   void FormClose();
 
   //! Applies the built-in texts, then the language file `LangFile` when it qualifies (with Qt's own
@@ -116,7 +118,7 @@ class TMainForm : public QWidget,
   void StationsListDblClick();
   void StationsListKeyPress();
 
-  //! PLAY_ARRAY, FilteredStations, FilterActive, the tag list and CurrentStation.
+  //! allStations, FilteredStations, FilterActive, the tag list and CurrentStation.
   qv::stations::StationList Stations;
   //! The skin images; loaded in start-up stage 8, released in shutdown stage 3.
   const qv::ui::Skin& skin() const { return m_skin; }
@@ -142,7 +144,8 @@ class TMainForm : public QWidget,
   void showWholeStationList();
   //! This window back in the normal state, in front, the popup hidden; `focus` also activates it.
   void restoreMainWindow(bool focus);
-  //! Minimizing hides this window to the tray when the tray option is on (`OnMinimizeProc`).
+  //! Installs the minimize button's tray hook (the tray option was on at start-up): from then on the
+  //! window's own minimize button also hides it to the tray.
   void installMinimiseToTray();
   //! The tray icon and its menu.
   qv::ui::TrayIcon& tray();
@@ -198,7 +201,7 @@ class TMainForm : public QWidget,
   void PlayStopActionExecute();
   void PreviousActionExecute();
   void NextActionExecute();
-  //! A station chosen in the tray's station menu, by its PLAY_ARRAY index: it plays without stopping
+  //! A station chosen in the tray's station menu, by its allStations index: it plays without stopping
   //! the current one first. A filter that hides it is cleared first.
   void Changestation(int station);
   //! A report of the stream opener, the stream's callbacks or the monitor (through the controller).
@@ -229,8 +232,8 @@ class TMainForm : public QWidget,
   qv::ui::LinkLabel* StationLabel;
   //! Takes clicks without acting on them.
   qv::ui::LinkLabel* StatusLabel;
-  QLabel* leftch;
-  QLabel* RightCh;
+  QLabel* leftLevel;
+  QLabel* rightLevel;
   qv::ui::ImageButton* MinimizeImage;
   qv::ui::ImageButton* OntopImage;
   qv::ui::ImageButton* SmallImage;
@@ -243,7 +246,7 @@ class TMainForm : public QWidget,
   qv::ui::ImageButton* MuteImage;
   qv::ui::ImageButton* SettingsImage;
   qv::ui::ImageButton* EQImage;
-  qv::ui::SplitterBar* Splitter5;
+  qv::ui::SplitterBar* infoPanelSplitter;
   QWidget* EQPanel;
   //! The sliders, labels and preset list inside `EQPanel`.
   qv::ui::EqPanel* Equalizer;
@@ -361,7 +364,7 @@ class TMainForm : public QWidget,
   // player: they go first.
   std::shared_ptr<qv::ui::WindowMediaPlayer> m_mediaPlayer;
   std::shared_ptr<qv::ui::MediaKeys> m_mediaKeys;
-  //! `OnMinimizeProc` is installed: the window's own minimize button also hides to the tray.
+  //! The minimize button's tray hook is installed: the window's own minimize button also hides to the tray.
   bool m_minimiseHook = false;
   //! The minimize under way comes from the window's own button, not from the platform.
   bool m_ownMinimise = false;

@@ -1,5 +1,5 @@
 // The main window's regions and the controls of its information panel.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "aspect_image.h"
 #include "colours.h"
@@ -87,7 +87,7 @@ void TMainForm::createControls() {
   largeLayout->addWidget(LargeInfoPanel, 1);
   createInfoPanelControls();
 
-  Splitter5 = named(new SplitterBar(Qt::Horizontal, LargePanel, this), "Splitter5");
+  infoPanelSplitter = named(new SplitterBar(Qt::Horizontal, LargePanel, this), "infoPanelSplitter");
   EQPanel = named(new QWidget(this), "EQPanel");
   EQPanel->setFixedHeight(kEQPanelHeight);
   EQPanel->hide();
@@ -114,7 +114,7 @@ void TMainForm::createControls() {
   layout->setContentsMargins(0, 1, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(LargePanel);
-  layout->addWidget(Splitter5);
+  layout->addWidget(infoPanelSplitter);
   layout->addWidget(EQPanel);
   layout->addWidget(Splitter2);
   layout->addWidget(PlaylistPanel, 1);
@@ -140,11 +140,11 @@ void TMainForm::createInfoPanelControls() {
   TrackLabel->setFont(title);
   StationLabel = label("StationLabel", 6, kStationTop);
   StatusLabel = label("StatusLabel", 23, kStatusTop);
-  leftch = named(new LevelLabel(LargeInfoPanel), "leftch");
-  leftch->move(3, kStatusTop);
-  leftch->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  RightCh = named(new LevelLabel(LargeInfoPanel), "RightCh");
-  RightCh->move(103, kStatusTop);
+  leftLevel = named(new LevelLabel(LargeInfoPanel), "leftLevel");
+  leftLevel->move(3, kStatusTop);
+  leftLevel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rightLevel = named(new LevelLabel(LargeInfoPanel), "rightLevel");
+  rightLevel->move(103, kStatusTop);
 
   const auto button = [this](const char* name, int left, int top, int size) {
     auto* created = named(new ImageButton(m_skin, LargeInfoPanel), name);
@@ -184,7 +184,7 @@ void TMainForm::layoutInfoPanel() {
   // A fixed size, one line high: a level change (up to twenty a second while playing) then only
   // repaints its label, where a label that may change size asks the panel to lay out the title
   // and every other label again.
-  for (QLabel* level : {leftch, RightCh}) {
+  for (QLabel* level : {leftLevel, rightLevel}) {
     level->setFixedSize(12, level->fontMetrics().height());
   }
   stackInfoLabels();
@@ -198,7 +198,7 @@ void TMainForm::stackInfoLabels() {
       std::max(TrackLabel->geometry().bottom() + 1, std::min(kStationTop, kStatusTop - StationLabel->height()));
   StationLabel->move(StationLabel->x(), stationTop);
   const int statusTop = std::max(kStatusTop, stationTop + StationLabel->height());
-  for (QLabel* label : {static_cast<QLabel*>(StatusLabel), leftch, RightCh}) {
+  for (QLabel* label : {static_cast<QLabel*>(StatusLabel), leftLevel, rightLevel}) {
     label->move(label->x(), statusTop);
   }
 }

@@ -1,8 +1,12 @@
 // The main window's side of playback: its controls call the playback controller, and it shows
 // what the controller reports (labels, play and navigation images, the logo, the notification and
 // the taskbar). The window holds no stream and calls no engine function.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/media_keys.h"
+#include "desktop/notifier.h"
+#include "desktop/taskbar_presenter.h"
+#include "desktop/tray.h"
 #include "directory/directory_feature.h"
 #include "files/paths.h"
 #include "interface_texts.h"
@@ -10,15 +14,11 @@
 #include "listening.h"
 #include "listening_texts.h"
 #include "log/lifecycle_log.h"
-#include "media_keys.h"
-#include "notifier.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "report_view.h"
 #include "sleep_timer_control.h"
 #include "sleep_timer_menu.h"
-#include "taskbar_presenter.h"
-#include "tray.h"
 
 #include <QApplication>
 #include <QDir>
@@ -208,11 +208,11 @@ void TMainForm::applyStatusView(const qv::playback::StatusView& view) {
   show(StationLabel, view.stationLabel);
   show(StatusLabel, view.statusLabel);
   show(TrackLabel, view.trackLabel);
-  show(leftch, view.leftLevel);
-  show(RightCh, view.rightLevel);
+  show(leftLevel, view.leftLevel);
+  show(rightLevel, view.rightLevel);
   if (view.placeRightLevelAfterStatus) {
     StatusLabel->adjustSize();
-    RightCh->move(StatusLabel->x() + StatusLabel->width() + 10, RightCh->y());
+    rightLevel->move(StatusLabel->x() + StatusLabel->width() + 10, rightLevel->y());
   }
   if (view.trackLabelFillsPanel) {
     m_trackLabelWraps = true;

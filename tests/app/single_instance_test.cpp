@@ -120,7 +120,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     }
   });
   closeEditor.start(50);
-  const int currentBefore = MainForm->CurrentStation;
+  const int currentBefore = MainForm->Stations.CurrentStation;
   {
     ChildProcess second;
     ASSERT_TRUE(second.start(QV_APP_PATH, {link.toStdString()}, true));
@@ -133,7 +133,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
       << "state " << int(controller.state());
   EXPECT_EQ(offeredLink, link);
   EXPECT_EQ(offeredName, QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(MainForm->CurrentStation, currentBefore) << "the list keeps its current station";
+  EXPECT_EQ(MainForm->Stations.CurrentStation, currentBefore) << "the list keeps its current station";
   EXPECT_EQ(controller.stationName(), QStringLiteral("127.0.0.1"));
   EXPECT_EQ(MainForm->Stations.allStations().size(), 2U) << "the list changed";
   // Play opens the link again until a station of the list is chosen.
@@ -153,7 +153,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
   controller.stop();
 
   // A desktop action reaches the player without bringing a hidden window back.
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->hide();
   {
     ChildProcess action;
@@ -161,7 +161,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     ASSERT_TRUE(spinUntil([&] { return !action.running(); }, 20s)) << "the action start went on";
     EXPECT_EQ(action.exitCode(), 0) << action.readAllStderr();
   }
-  EXPECT_TRUE(spinUntil([&] { return MainForm->CurrentStation == 1; }, 5s)) << "Next did not arrive";
+  EXPECT_TRUE(spinUntil([&] { return MainForm->Stations.CurrentStation == 1; }, 5s)) << "Next did not arrive";
   EXPECT_FALSE(MainForm->isVisible());
   // A second start by itself brings it back.
   {

@@ -136,7 +136,7 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
   EXPECT_EQ(property(QStringLiteral("CanGoPrevious")).toBool(), false) << "the first station, looping off";
 
   // Play/Pause starts the current station; its title reaches Metadata, split at " - ".
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   call(kPlayer, QStringLiteral("PlayPause"));
   EXPECT_TRUE(
       waitFor([] { return MainForm->playbackController().title() == QStringLiteral("The Band - First Song"); }));
@@ -159,12 +159,12 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
 
   // Next and Previous step through the list; a new station stands under its name until its title.
   call(kPlayer, QStringLiteral("Next"));
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   EXPECT_EQ(metadata().value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Other"));
   EXPECT_FALSE(property(QStringLiteral("CanGoNext")).toBool()) << "the last station, looping off";
   EXPECT_TRUE(waitFor([] { return MainForm->playbackController().streamPlaying(); }));
   call(kPlayer, QStringLiteral("Previous"));
-  EXPECT_EQ(MainForm->CurrentStation, 0);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
   // The station left may still sound while it fades out: wait for the new one itself.
   EXPECT_TRUE(waitFor([] {
     return MainForm->playbackController().state() == qv::playback::PlaybackState::Playing &&
@@ -187,7 +187,7 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
   SettingsForm->HotkeysCheckBox->setChecked(false);
   EXPECT_TRUE(waitFor([&] { return !serviceOnBus(); }));
   EXPECT_NE(call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
-  EXPECT_EQ(MainForm->CurrentStation, 0) << "a withdrawn service drives nothing";
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0) << "a withdrawn service drives nothing";
 }
 
 // Stop and Pause end a station in any phase: connecting, buffering or playing. The desktop sees
@@ -204,12 +204,12 @@ TEST_F(DesktopBus, StopAndPauseEndAStationWhetherItConnectsBuffersOrPlays) {
   };
   for (const Case& c : {Case{0, "Stop"}, Case{500, "Stop"}, Case{0, "Pause"}, Case{500, "Pause"}}) {
     SCOPED_TRACE(std::string(c.method) + " after " + std::to_string(c.gapMs) + " ms");
-    MainForm->CurrentStation = 0;
+    MainForm->Stations.CurrentStation = 0;
     call(kPlayer, QStringLiteral("PlayPause"));
     EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     QTest::qWait(c.gapMs);
     call(kPlayer, QStringLiteral("Next"));
-    EXPECT_EQ(MainForm->CurrentStation, 1);
+    EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
     QTest::qWait(c.gapMs);
     call(kPlayer, QString::fromLatin1(c.method));
     EXPECT_TRUE(waitFor(
@@ -232,7 +232,7 @@ TEST_F(DesktopBus, AStationChangeWhileTheWindowIsMinimizedReplacesTheEarlierNoti
   MainForm->show();
   MainForm->setWindowState(Qt::WindowMinimized);
 
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->Play();
   ASSERT_TRUE(waitFor([&] { return notifications.received.size() == 1; }));
   EXPECT_EQ(notifications.received[0].summary, QStringLiteral("Quorventale"));

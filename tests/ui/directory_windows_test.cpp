@@ -152,7 +152,7 @@ class DirectoryInThePlayer : public ::testing::Test {
 };
 
 TEST_F(DirectoryInThePlayer, AFoundStationPlaysAtOnceAndEnterAddsIt) {
-  MainForm->UnsavedPL = false;
+  MainForm->setPlaylistUnsaved(false);
   const std::size_t before = MainForm->Stations.allStations().size();
   qv::ui::FindStationsWindow& finder = MainForm->directoryFeature().showFinder();
   ASSERT_TRUE(waitFor([&] { return finder.results()->rowCount() > 0; }));
@@ -167,7 +167,7 @@ TEST_F(DirectoryInThePlayer, AFoundStationPlaysAtOnceAndEnterAddsIt) {
   EXPECT_EQ(requested[0][0].toInt(), -1) << "played without being in the list";
   EXPECT_EQ(requested[0][1].value<StationEntry>().Link, chosen.playableLink());
   EXPECT_EQ(MainForm->Stations.allStations().size(), before);
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
 
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_EQ(MainForm->Stations.allStations().size(), before + 1);
@@ -175,7 +175,7 @@ TEST_F(DirectoryInThePlayer, AFoundStationPlaysAtOnceAndEnterAddsIt) {
   StationEntry expected{chosen.name, chosen.playableLink(), chosen.firstTag(), chosen.favicon};
   expected.StationUuid = chosen.uuid;
   EXPECT_EQ(added, expected);
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
 
   ASSERT_TRUE(waitFor([&] { return asked(directory, "/json/url/" + chosen.uuid.toLatin1()) == 1; }))
       << "the play is counted";
@@ -196,7 +196,7 @@ TEST_F(DirectoryInThePlayer, TheCheckOffersTheDirectorysLinkAndChangesOnlyWhatIs
                                        {QStringLiteral("Gone"), stream("/status/404"), {}, {}},
                                        {QStringLiteral("Lost"), stream("/status/410"), {}, {}}};
   MainForm->Stations.replaceAll(list);
-  MainForm->UnsavedPL = false;
+  MainForm->setPlaylistUnsaved(false);
   qv::ui::CheckStationsWindow& check = MainForm->directoryFeature().showCheck();
   const QString done = qv::l_checksummary.arg(1).arg(2).arg(0);
   ASSERT_TRUE(waitFor([&] { return check.statusLabel()->text() == done; }))
@@ -207,7 +207,7 @@ TEST_F(DirectoryInThePlayer, TheCheckOffersTheDirectorysLinkAndChangesOnlyWhatIs
   EXPECT_EQ(rows->topLevelItem(1)->text(3), stream("/icy/sine1k.mp3?name=Repaired"));
   EXPECT_EQ(rows->topLevelItem(2)->text(3), QString()) << "the directory does not know it";
   EXPECT_EQ(MainForm->Stations.allStations(), list) << "nothing changes before it is applied";
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
 
   EXPECT_FALSE(check.applyButton()->isEnabled());
   EXPECT_TRUE(check.applyAllButton()->isEnabled());
@@ -216,7 +216,7 @@ TEST_F(DirectoryInThePlayer, TheCheckOffersTheDirectorysLinkAndChangesOnlyWhatIs
   EXPECT_EQ(MainForm->Stations.allStations()[1].Name, QStringLiteral("Gone")) << "the user's name stays";
   EXPECT_FALSE(MainForm->Stations.allStations()[1].StationUuid.isEmpty());
   EXPECT_EQ(MainForm->Stations.allStations()[2], list[2]);
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   EXPECT_FALSE(check.applyAllButton()->isEnabled()) << "applied once";
   check.close();
 }

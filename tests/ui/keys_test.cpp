@@ -70,9 +70,9 @@ TEST(Keys, DecisionTable) {
 // The list panel's controls, as they will sit in the right half of the station list region.
 struct ListControls {
   ListControls() {
-    SearchEdit = new QLineEdit(MainForm->PLRightPanel);
+    SearchEdit = new QLineEdit(mainWindowPart<QWidget>("PLRightPanel"));
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    StationsList = new QListWidget(MainForm->PLRightPanel);
+    StationsList = new QListWidget(mainWindowPart<QWidget>("PLRightPanel"));
     StationsList->setObjectName(QStringLiteral("StationsList"));
     StationsList->addItems({QStringLiteral("1. One"), QStringLiteral("2. Two"), QStringLiteral("3. Three")});
     StationsList->setCurrentRow(0);
@@ -116,7 +116,7 @@ TEST_F(KeysInTheWindow, ArrowKeysInTheSearchBoxChangeTheVolumeInsteadOfTheCaret)
   EXPECT_EQ(MainForm->playbackController().volume(), 100);
 
   // The tag check list is not a plain list box: the arrows change the volume there too.
-  MainForm->TagsListBox->setFocus();
+  mainWindowPart<QListWidget>("TagsListBox")->setFocus();
   QTest::keyClick(window, Qt::Key_Down);
   EXPECT_EQ(MainForm->playbackController().volume(), 93);
 
@@ -124,7 +124,8 @@ TEST_F(KeysInTheWindow, ArrowKeysInTheSearchBoxChangeTheVolumeInsteadOfTheCaret)
   controls->SearchEdit->setFocus();
   QTest::keyClick(window, Qt::Key_M);
   EXPECT_EQ(controls->SearchEdit->text(), QStringLiteral("jamzz"));
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_2")) << "with no stream M mutes nothing";
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSound_2"))
+      << "with no stream M mutes nothing";
 }
 
 TEST_F(KeysInTheWindow, UpAndDownMoveInTheStationListWhileLeftRightAndMActOnTheVolume) {
@@ -154,11 +155,11 @@ TEST_F(KeysInTheWindow, UpAndDownMoveInTheStationListWhileLeftRightAndMActOnTheV
 TEST_F(KeysInTheWindow, CtrlPTogglesTheListsAndCtrlOShowsTheSettingsWindow) {
   controls->SearchEdit->setFocus();
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-  EXPECT_TRUE(MainForm->PlaylistPanel->isHidden());
+  EXPECT_TRUE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden());
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-  EXPECT_TRUE(MainForm->PlaylistPanel->isHidden()) << "Ctrl+Alt+P does nothing";
+  EXPECT_TRUE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden()) << "Ctrl+Alt+P does nothing";
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-  EXPECT_FALSE(MainForm->PlaylistPanel->isHidden());
+  EXPECT_FALSE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden());
 
   QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(SettingsForm->isVisible()) << "Ctrl+Shift+O does nothing";
@@ -168,11 +169,11 @@ TEST_F(KeysInTheWindow, CtrlPTogglesTheListsAndCtrlOShowsTheSettingsWindow) {
 
   // Page keys step through the stations by the buttons' handlers (empty links: nothing is fetched).
   MainForm->Stations.replaceAll({{QStringLiteral("One"), {}, {}, {}}, {QStringLiteral("Two"), {}, {}, {}}});
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   QTest::keyClick(window, Qt::Key_PageDown);
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   QTest::keyClick(window, Qt::Key_PageUp);
-  EXPECT_EQ(MainForm->CurrentStation, 0);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
 }
 
 }  // namespace

@@ -90,18 +90,18 @@ const ReadCase kCases[] = {
      lines({R"("EQPanel"=dword:00000001)", R"("Preview"=dword:00000064)", R"("LeftPanel"=dword:000000c8)",
             R"("TagsPanel"=dword:00000050)"}),
      [](ProgramRun&) {
-       EXPECT_FALSE(MainForm->EQPanel->isHidden());
-       EXPECT_EQ(MainForm->LogoImage->width(), 100);
-       EXPECT_EQ(MainForm->PLLeftPanel->width(), 200);
-       EXPECT_EQ(MainForm->TagsListBox->height(), 80);
+       EXPECT_FALSE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+       EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 100);
+       EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 200);
+       EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 80);
      }},
     {"PreviewMissingHidesTheShownPanel",
      lines({R"("EQPanel"=dword:00000001)", R"("LeftPanel"=dword:000000c8)", R"("TagsPanel"=dword:00000050)"}),
      [](ProgramRun&) {
-       EXPECT_TRUE(MainForm->EQPanel->isHidden());
-       EXPECT_EQ(MainForm->LogoImage->width(), 128);
-       EXPECT_EQ(MainForm->PLLeftPanel->width(), 106);
-       EXPECT_EQ(MainForm->TagsListBox->height(), 38);
+       EXPECT_TRUE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+       EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 128);
+       EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 106);
+       EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 38);
      }},
     {"HideToTrayUnreadableIsWrittenFalseAtOnce", lines({R"("HideToTray"="yes")"}),
      [](ProgramRun& run) {
@@ -122,11 +122,11 @@ const ReadCase kCases[] = {
      }},
     {"LastStationAndUnsaved", lines({R"("LastStation"=dword:00000005)", R"("UnsavedPL"=dword:00000001)"}),
      [](ProgramRun&) {
-       EXPECT_EQ(MainForm->CurrentStation, 5);
-       EXPECT_TRUE(MainForm->UnsavedPL);
+       EXPECT_EQ(MainForm->Stations.CurrentStation, 5);
+       EXPECT_TRUE(MainForm->playlistUnsaved());
      }},
     {"LastStationUnreadableGivesZero", lines({R"("LastStation"="5")"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->CurrentStation, 0); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->Stations.CurrentStation, 0); }},
     {"PopupWidth", lines({R"("PopupFormWidth"=dword:000000c8)"}),
      [](ProgramRun&) { EXPECT_EQ(PopupForm->width(), 200); }},
     {"PopupWidthUnreadableGives310", lines({R"("PopupFormWidth"="200")"}),

@@ -59,8 +59,8 @@ class SoundControls : public ::testing::Test {
 };
 
 TEST_F(SoundControls, BarPressAndDragSetTheVolumeAndTheBrightBarFollowsThePointer) {
-  QWidget* empty = MainForm->VolEmptyImage;
-  QWidget* full = MainForm->VolFullImage;
+  QWidget* empty = mainWindowPart<qv::ui::ImageButton>("VolEmptyImage");
+  QWidget* full = mainWindowPart<qv::ui::ImageButton>("VolFullImage");
   MainForm->playbackController().setVolume(100);
 
   mouse(empty, QEvent::MouseButtonPress, 40, Qt::RightButton);
@@ -128,7 +128,7 @@ TEST_F(SoundControls, WheelMovesTheVolumeByItsStepExceptOverAPlainList) {
 }
 
 TEST_F(SoundControls, BandFocusShowsCustomAndOnlyTheUserChoosesAPreset) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   MainForm->EQImageClick();
   MainForm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
@@ -172,25 +172,28 @@ TEST_F(SoundControls, ALevelChangeNeverLaysOutTheInformationPanel) {
     }
   } counts;
   QCoreApplication::processEvents();
-  counts.panel = MainForm->LargeInfoPanel;
+  counts.panel = mainWindowPart<QWidget>("LargeInfoPanel");
   counts.window = MainForm;
-  counts.level = MainForm->leftLevel;
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftLevel}) {
+  counts.level = mainWindowPart<QLabel>("leftLevel");
+  for (QObject* watched : std::initializer_list<QObject*>{mainWindowPart<QWidget>("LargeInfoPanel"), MainForm,
+                                                          mainWindowPart<QLabel>("leftLevel")}) {
     watched->installEventFilter(&counts);
   }
-  const QSize levelSize = MainForm->leftLevel->size();
+  const QSize levelSize = mainWindowPart<QLabel>("leftLevel")->size();
   for (const char* brackets : {"(", "(((", "", "(("}) {
-    MainForm->leftLevel->setText(QString::fromLatin1(brackets));
-    MainForm->rightLevel->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
+    mainWindowPart<QLabel>("leftLevel")->setText(QString::fromLatin1(brackets));
+    mainWindowPart<QLabel>("rightLevel")
+        ->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
     QCoreApplication::processEvents();
   }
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftLevel}) {
+  for (QObject* watched : std::initializer_list<QObject*>{mainWindowPart<QWidget>("LargeInfoPanel"), MainForm,
+                                                          mainWindowPart<QLabel>("leftLevel")}) {
     watched->removeEventFilter(&counts);
   }
   EXPECT_EQ(counts.layoutRequests, 0);
   EXPECT_GE(counts.levelPaints, 1) << "the label shows its new brackets";
   EXPECT_EQ(counts.windowPaints, 0) << "the window beneath the opaque label is not painted again";
-  EXPECT_EQ(MainForm->leftLevel->size(), levelSize);
+  EXPECT_EQ(mainWindowPart<QLabel>("leftLevel")->size(), levelSize);
   EXPECT_GT(levelSize.height(), 0);
 }
 
@@ -209,7 +212,7 @@ class SoundOnAStream : public SoundControls {
   bool playAndWait() {
     qv::playback::PlaybackController& controller = MainForm->playbackController();
     const engine::Handle before = controller.stream();
-    MainForm->CurrentStation = 0;
+    MainForm->Stations.CurrentStation = 0;
     MainForm->Play();
     const bool playing =
         QTest::qWaitFor([&] { return controller.stream() != before && controller.streamPlaying(); }, 10000);
@@ -224,11 +227,11 @@ class SoundOnAStream : public SoundControls {
 };
 
 TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSetAgain) {
-  MainForm->TagsListBox->setFocus();  // not a plain list box: the window's keys act
+  mainWindowPart<QListWidget>("TagsListBox")->setFocus();  // not a plain list box: the window's keys act
   MainForm->playbackController().setVolume(40);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.4F);
-  mouse(MainForm->VolEmptyImage, QEvent::MouseButtonPress, 70, Qt::LeftButton);
-  mouse(MainForm->VolEmptyImage, QEvent::MouseButtonRelease, 70, Qt::LeftButton);
+  mouse(mainWindowPart<qv::ui::ImageButton>("VolEmptyImage"), QEvent::MouseButtonPress, 70, Qt::LeftButton);
+  mouse(mainWindowPart<qv::ui::ImageButton>("VolEmptyImage"), QEvent::MouseButtonRelease, 70, Qt::LeftButton);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.7F);
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_Down);
   EXPECT_FLOAT_EQ(streamVolume(stream), qv::playback::streamVolume(MainForm->playbackController().volume()));
@@ -237,20 +240,20 @@ TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSe
 
   MainForm->MuteImageClick();
   EXPECT_EQ(streamVolume(stream), 0.0F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSD_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSD_1"));
   EXPECT_EQ(MainForm->playbackController().volume(), 50) << "mute leaves the volume where it is";
   EXPECT_TRUE(MainForm->playbackController().streamMuted());
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_M);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.5F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSound_1"));
 
   // The wheel unmutes; the image keeps its muted look until the pointer comes by.
   MainForm->MuteImageClick();
   SettingsForm->MouseStepSpin->setValue(10);
   SettingsForm->InvertMouseCheckBox->setChecked(false);
-  wheel(MainForm->LargeInfoPanel, 120);
+  wheel(mainWindowPart<QWidget>("LargeInfoPanel"), 120);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.6F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSD_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSD_1"));
 
   // Mute acts only while the stream plays.
   ASSERT_TRUE(engine::channelPause(stream));
@@ -260,12 +263,12 @@ TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSe
 
 TEST_F(SoundOnAStream, TheLevelBracketsFollowThePlayingStreamAndClearWhenItStops) {
   // The tone is at half of full scale: two brackets on each side.
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftLevel->text() == QStringLiteral("(("); }, 5000))
-      << MainForm->leftLevel->text().toStdString();
-  EXPECT_EQ(MainForm->rightLevel->text(), QStringLiteral("))"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return mainWindowPart<QLabel>("leftLevel")->text() == QStringLiteral("(("); }, 5000))
+      << mainWindowPart<QLabel>("leftLevel")->text().toStdString();
+  EXPECT_EQ(mainWindowPart<QLabel>("rightLevel")->text(), QStringLiteral("))"));
   ASSERT_TRUE(engine::channelStop(stream));
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftLevel->text().isEmpty(); }, 2000));
-  EXPECT_TRUE(MainForm->rightLevel->text().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([] { return mainWindowPart<QLabel>("leftLevel")->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(mainWindowPart<QLabel>("rightLevel")->text().isEmpty());
 }
 
 std::array<float, 6> bandGains(const std::array<engine::Handle, 6>& bands) {
@@ -287,7 +290,7 @@ qv::dsp::ReverbParameters reverbOf(engine::Handle reverb) {
 }
 
 TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   EXPECT_EQ(bandGains(bandEffects()), (std::array<float, 6>{0, 0, 0, 0, 0, 0}));
   qv::dsp::ReverbParameters reverb = reverbOf(reverbEffect());
   EXPECT_FLOAT_EQ(reverb.reverbMixDb, -96.0F);
@@ -311,9 +314,10 @@ TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
 
   // A failed open: no effects, and the sliders still move without complaint.
   MainForm->Stations.replaceAll({{QStringLiteral("Nowhere"), QStringLiteral("http://127.0.0.1:1/"), {}, {}}});
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->Play();
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->StationLabel->text().startsWith(qv::l_cantplay); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().startsWith(qv::l_cantplay); }, 10000));
   EXPECT_EQ(bandEffects(), (std::array<engine::Handle, 6>{}));
   EXPECT_EQ(reverbEffect(), 0U);
   eq.bandSliders[2]->setValue(0);
@@ -322,7 +326,7 @@ TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
 }
 
 TEST_F(SoundOnAStream, APresetWritesOnlyTheBandsWhoseSliderMoves) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   // A mark on band 4's effect shows whether choosing a preset wrote that band.
   ASSERT_TRUE(engine::fxSetParameters(bandEffects()[3], qv::dsp::ParametricEqParameters{3500.0F, 18.0F, 7.0F}));
   struct Step {

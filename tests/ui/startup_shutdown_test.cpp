@@ -52,20 +52,20 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   EXPECT_EQ(MainForm->l_buf, QStringLiteral("buffering"));
   EXPECT_EQ(qv::l_unsaved, QStringLiteral("Unsaved"));
   EXPECT_FALSE(MainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_TRUE(MainForm->EQPanel->isHidden());
-  EXPECT_EQ(MainForm->LogoImage->width(), 128);
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 106);
-  EXPECT_EQ(MainForm->TagsListBox->height(), 38);
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_FALSE(MainForm->UnsavedPL);
-  EXPECT_TRUE(MainForm->StationLabel->text().isEmpty());
+  EXPECT_TRUE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+  EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 128);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 106);
+  EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 38);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().isEmpty());
   EXPECT_TRUE(MainForm->languageFile().endsWith(QLatin1String("/Languages/.txt")));
   EXPECT_TRUE(QFileInfo(run.profile.dataFolder()).isDir());
   EXPECT_EQ(run.trace.notes.filter(QStringLiteral("register media keys:")).size(), 1);
   EXPECT_TRUE(MainForm->skin().isLoaded());
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("main window: skin")))
       << "the skin stage runs";
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngTop_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngTop_2"));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("engine version")));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("audio output")))
       << "the audio output is set up";
@@ -201,7 +201,8 @@ TEST(StartupShutdown, AnAudioOutputThatCannotBeSetUpEndsStartUp) {
   EXPECT_EQ(run.trace.stages.last(), QStringLiteral("main window: audio output"));
   EXPECT_TRUE(run.trace.notes.contains(QStringLiteral("main window: audio output failed")));
   ASSERT_NE(MainForm, nullptr);
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Can`t initialize device\r\n(Error code: 4)"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(),
+            QStringLiteral("Can`t initialize device\r\n(Error code: 4)"));
   EXPECT_EQ(SettingsForm, nullptr);
   EXPECT_EQ(PopupForm, nullptr);
   // The window never shows: the message reaches the user through the error box.
@@ -215,10 +216,10 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   run.profile.addLanguageFiles({QStringLiteral("German.txt"), QStringLiteral("French.txt")});
   ASSERT_TRUE(run.start());
   MainForm->Stations.replaceAll(someStations(5));
-  MainForm->PlaylistPath = QStringLiteral("/music/radio.pls");
+  MainForm->setPlaylistFile(QStringLiteral("/music/radio.pls"));
   MainForm->playbackController().setVolume(40);
-  MainForm->CurrentStation = 3;
-  MainForm->UnsavedPL = true;
+  MainForm->Stations.CurrentStation = 3;
+  MainForm->setPlaylistUnsaved(true);
   MainForm->setGeometry(20, 30, 500, 400);
   SettingsForm->MouseStepSpin->setValue(25);
   SettingsForm->LangBox->setCurrentIndex(SettingsForm->LangBox->findText(QStringLiteral("German")));
@@ -230,11 +231,11 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
 
   ASSERT_TRUE(run.start());
   EXPECT_EQ(MainForm->playbackController().volume(), 40);
-  EXPECT_EQ(MainForm->CurrentStation, 3);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 3);
   EXPECT_EQ(MainForm->Stations.allStations(), someStations(5));
-  EXPECT_EQ(MainForm->PlaylistPath, QStringLiteral("/music/radio.pls"));
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Station 4"));
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->playlistFile(), QStringLiteral("/music/radio.pls"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(), QStringLiteral("Station 4"));
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   EXPECT_EQ(MainForm->geometry(), QRect(20, 30, 500, 400));
   EXPECT_TRUE(MainForm->languageFile().endsWith(QLatin1String("/German.txt")));
   EXPECT_EQ(SettingsForm->MouseStepSpin->value(), 25);
@@ -251,16 +252,16 @@ TEST(StartupShutdown, NoCurrentStationRemovesLastStation) {
   ProgramRun run;
   run.profile.writeSettings({QStringLiteral("\"LastStation\"=dword:00000003")});
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 3);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 3);
   MainForm->Stations.replaceAll(someStations(2));
-  MainForm->CurrentStation = -1;
+  MainForm->Stations.CurrentStation = -1;
   run.finish();
   EXPECT_EQ(run.backend.opening(5).last(), QStringLiteral("delete LastStation"));
   EXPECT_FALSE(run.profile.settingsText().contains("LastStation"));
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Station 1"));
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(), QStringLiteral("Station 1"));
   run.finish();
 }
 
@@ -274,14 +275,14 @@ TEST(StartupShutdown, StationLabelShowsTheLastStationWhenItIsInTheList) {
                                     someStations(3)),
             QString());
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 7);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 7);
   EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
-  EXPECT_TRUE(MainForm->StationLabel->text().isEmpty());
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().isEmpty());
   MainForm->Stations.replaceAll({});
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, -1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, -1);
   run.finish();
   EXPECT_FALSE(run.profile.settingsText().contains("LastStation"));
 }
@@ -336,8 +337,8 @@ TEST(StartupShutdown, AKeyThatCannotBeOpenedSkipsItsStagesAndWritesNothing) {
 
   EXPECT_TRUE(MainForm->languageFile().isEmpty()) << "the language stage is skipped";
   EXPECT_EQ(MainForm->l_setform, QStringLiteral("Settings")) << "built-in texts stay";
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
   EXPECT_TRUE(SettingsForm->windowTitle().isEmpty()) << "settings stage 2, its texts included, is skipped";
   EXPECT_FALSE(run.trace.stages.contains(QStringLiteral("M1")));
   EXPECT_TRUE(run.trace.stages.contains(QStringLiteral("M8 fallback")));

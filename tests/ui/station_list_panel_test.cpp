@@ -233,7 +233,7 @@ TEST(StationListInMainWindow, TheRecentListsRowsKeepALeftMargin) {
   ASSERT_TRUE(run.start());
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-  QListWidget* recent = MainForm->ListsListBox;
+  QListWidget* recent = mainWindowPart<QListWidget>("ListsListBox");
   ASSERT_GE(recent->count(), 1);
   ASSERT_EQ(recent->item(0)->text(), QStringLiteral("Unsaved"));
   recent->clearSelection();
@@ -262,39 +262,39 @@ TEST(StationListInMainWindow, DoubleClickHandsTheRowToPlayAndPaneSizesPersist) {
       {station(QStringLiteral("One")), station(QStringLiteral("Two")), station(QStringLiteral("Three"))});
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-  auto* list = MainForm->StationsPanel->StationsList;
+  auto* list = mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->StationsList;
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                      list->visualRect(list->model()->index(2, 0)).center());
-  EXPECT_EQ(MainForm->CurrentStation, 2);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 2);
   // Play took it: the station is being opened (or its open has already failed).
   EXPECT_TRUE(QTest::qWaitFor(
       [] {
-        const QString shown = MainForm->StationLabel->text();
+        const QString shown = mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text();
         return shown == qv::l_connecting || shown.startsWith(qv::l_cantplay);
       },
       5000))
-      << MainForm->StationLabel->text().toStdString();
+      << mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().toStdString();
 
   // The menu delete marks the list unsaved whatever the answer; the key delete does not.
-  MainForm->StationsPanel->setConfirm([](const QString&) { return false; });
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->setConfirm([](const QString&) { return false; });
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_FALSE(MainForm->UnsavedPL);
-  MainForm->StationsPanel->Delete1Click();
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->Delete1Click();
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
 
-  qv::ui::PaneSplitter* splitter = MainForm->StationsPanel->Splitter3;
+  qv::ui::PaneSplitter* splitter = mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->Splitter3;
   const QPoint grip(1, splitter->height() / 2);
   QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, grip);
   QTest::mouseMove(splitter, grip + QPoint(40, 0));
   QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 0));
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 146);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 146);
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 146);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 146);
   EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
-  EXPECT_EQ(MainForm->CurrentStation, 2);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 2);
   run.finish();
 }
 

@@ -50,7 +50,7 @@ qv::ui::ButtonState TMainForm::buttonState() const {
   state.streamActive = m_controller->streamActive();
   state.streamMuted = m_controller->streamMuted();
   state.loopStations = m_model.value(qv::settings::LoopStations);
-  state.currentStation = CurrentStation;
+  state.currentStation = Stations.CurrentStation;
   state.lastStationIndex = Stations.activeCount() - 1;
   return state;
 }

@@ -257,8 +257,8 @@ void TMainForm::Restore1Click() {
 void TMainForm::showWholeStationList() {
   Restore1Click();
   PlaylistPanel->show();
-  if (Stations.activeStation(CurrentStation)) {
-    StationsList->scrollTo(StationsList->model()->index(CurrentStation, 0));
+  if (Stations.activeStation(Stations.CurrentStation)) {
+    StationsList->scrollTo(StationsList->model()->index(Stations.CurrentStation, 0));
   }
   activateWindow();
   StationsList->setFocus();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace colours = qv::ui::colours;
 using qv::ui::ImageButton;
@@ -33,17 +34,6 @@ Widget* named(Widget* widget, const char* name) {
   return widget;
 }
 
-// The window buttons keep the distance from their right side to the panel's right edge.
-struct WindowButtonPlace {
-  ImageButton* TMainForm::*button;
-  int fromRight;
-};
-constexpr WindowButtonPlace kWindowButtons[] = {
-    {&TMainForm::MinimizeImage, 62},
-    {&TMainForm::OntopImage, 44},
-    {&TMainForm::SmallImage, 26},
-    {&TMainForm::CloseImage, 8},
-};
 constexpr int kWindowButtonTop = 8;
 constexpr int kWindowButtonSize = 12;
 
@@ -174,8 +164,11 @@ void TMainForm::createInfoPanelControls() {
 // Labels that fit their text get their size here, after a text change or a resize of the panel.
 void TMainForm::layoutInfoPanel() {
   const int width = LargeInfoPanel->width();
-  for (const WindowButtonPlace& place : kWindowButtons) {
-    (this->*place.button)->move(width - place.fromRight - kWindowButtonSize, kWindowButtonTop);
+  // The window buttons keep the distance from their right side to the panel's right edge.
+  const std::pair<ImageButton*, int> places[] = {
+      {MinimizeImage, 62}, {OntopImage, 44}, {SmallImage, 26}, {CloseImage, 8}};
+  for (const auto& [button, fromRight] : places) {
+    button->move(width - fromRight - kWindowButtonSize, kWindowButtonTop);
   }
   placeTrackLabel();
   for (QLabel* fitting : {static_cast<QLabel*>(StationLabel), static_cast<QLabel*>(StatusLabel)}) {

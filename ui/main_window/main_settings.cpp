@@ -99,7 +99,7 @@ void TMainForm::readSettings(settings::SettingsKey& key) {
   // These two run also without the key, and then take their fallbacks.
   qv::logStage("main window: last station");
   m_model.readGroup(key, "M8");
-  CurrentStation = m_model.value(settings::LastStation);
+  Stations.CurrentStation = m_model.value(settings::LastStation);
   m_model.readGroup(key, "M9");
   UnsavedPL = m_model.value(settings::UnsavedPL);
 }
@@ -123,7 +123,7 @@ QString TMainForm::writeSettings() {
   m_model.set(settings::LeftPanel, PLLeftPanel->width());
   m_model.set(settings::TagsPanel, TagsListBox->height());
   m_model.set(settings::UnsavedPL, UnsavedPL);
-  m_model.set(settings::LastStation, CurrentStation);
+  m_model.set(settings::LastStation, Stations.CurrentStation);
   if (PopupForm) {
     m_model.set(settings::PopupFormWidth, PopupForm->width());
     m_model.write(key, settings::Writer::MainWindowClose);

@@ -33,6 +33,7 @@ void TMainForm::createSoundControls() {
           [this](bool, const QString& image) { MuteImage->setImage(image); });
 
   Equalizer = new qv::ui::EqPanel(EQPanel);
+  Equalizer->setObjectName(QStringLiteral("Equalizer"));
   Equalizer->reverbLabel->setText(qv::i18n::builtInText(34));
   Equalizer->presetsLabel->setText(qv::i18n::builtInText(33));
   connect(Equalizer, &qv::ui::EqPanel::bandChanged, this, &TMainForm::bandSliderChange);

@@ -78,7 +78,7 @@ qv::StageOutcome TMainForm::loadStationList() {
   }
   PlaylistPath = load.PlaylistPath;
   Stations.replaceAll(std::move(load.stations));
-  if (const qv::stations::StationEntry* current = Stations.activeStation(CurrentStation)) {
+  if (const qv::stations::StationEntry* current = Stations.activeStation(Stations.CurrentStation)) {
     StationLabel->setText(current->Name);
   } else {
     StationLabel->clear();

@@ -212,8 +212,34 @@ class TMainForm : public QWidget,
   void setTaskbarPresenter(std::unique_ptr<qv::ui::TaskbarPresenter> presenter);
   void setKeepAwake(std::unique_ptr<qv::ui::KeepAwake> keepAwake);
 
-  //! Index of the current station in the active list, -1 for none; stored as `LastStation`.
-  int& CurrentStation = Stations.CurrentStation;
+  //! The playlist file last loaded with "replace"; kept as `Path` in the program's own playlist.
+  QString playlistFile() const { return PlaylistPath; }
+  void setPlaylistFile(const QString& file) { PlaylistPath = file; }
+  //! The station list has changes not saved to a playlist file of the user's choice.
+  bool playlistUnsaved() const { return UnsavedPL; }
+  void setPlaylistUnsaved(bool unsaved) { UnsavedPL = unsaved; }
+  //! The current station's home page ("icy-url") as the controller last reported it; empty for none.
+  QString stationHomePage() const { return IcyUrl; }
+  //! The popup player stands in for this window.
+  bool compactMode() const { return CompactMode; }
+
+ signals:
+  //! The window was closed and its shutdown stages have run: the program ends.
+  void closed();
+  //! Localizate has run: parts that show captions of interfaceTexts() take them again.
+  void languageApplied();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  //! Files dropped on the window are imported.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
   //! The playlist file last loaded with "replace"; kept as `Path` in the program's own playlist.
   QString PlaylistPath;
   //! The station list has changes not saved to a playlist file of the user's choice.
@@ -265,23 +291,6 @@ class TMainForm : public QWidget,
   QAction* popSavePlaylist;
   QAction* popAddStation;
 
- signals:
-  //! The window was closed and its shutdown stages have run: the program ends.
-  void closed();
-  //! Localizate has run: parts that show captions of interfaceTexts() take them again.
-  void languageApplied();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  //! Files dropped on the window are imported.
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   //! The controller with the notifier and the taskbar it drives; once, in the constructor.
   void createPlayback();
   //! The history, the sleep timer and the directory, after the controls whose menus they join.

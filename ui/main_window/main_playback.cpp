@@ -54,6 +54,7 @@ void TMainForm::createPlayback() {
   // The outer buttons' hints are captions that no text field holds.
   m_controller->setTaskbarHints(
       [this] { return qv::playback::TaskbarHints::current(m_texts.text(24), m_texts.text(28)); });
+  createMediaKeys();
   connectPlayback();
 }
 

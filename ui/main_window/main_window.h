@@ -311,6 +311,8 @@ class TMainForm : public QWidget,
   void createStationListPanel();
   void connectPlayback();
   void createDesktopParts();
+  //! The media keys and the player they drive; in createPlayback, once the controller exists.
+  void createMediaKeys();
   void connectDesktopPlayback();
   bool trayUsable() const;
   void hideToTray();

@@ -1,8 +1,8 @@
 // The player: creates the application and its four windows, runs until the main window closes.
 // One player per profile: a later start hands its arguments to the running one and ends.
-#include "main.h"
 #include "application.h"
 #include "display.h"
+#include "main_window/main_window.h"
 #include "program.h"
 #include "settings/registry_key.h"
 #include "single_instance.h"

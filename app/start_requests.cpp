@@ -1,7 +1,7 @@
 #include "start_requests.h"
 
 #include "addedit.h"
-#include "main.h"
+#include "main_window/main_window.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 
@@ -91,7 +91,7 @@ void StartRequests::playLink(const QString& link) {
   m_window.playbackController().playUnlisted(station);
   // The list stays as it is; the editor offers to keep the link as a station.
   if (AddEditForm && !AddEditForm->isVisible()) {
-    m_window.playlistCommands().Edit1Click(-1, station);
+    m_window.playlistCommands().editStation(-1, station);
   }
 }
 

@@ -59,7 +59,7 @@ void ImportAndMerge(benchmark::State& state) {
     opener.OpenPL(file);
     benchmark::DoNotOptimize(list.activeCount());
   }
-  if (list.PLAY_ARRAY().size() != 2 * static_cast<std::size_t>(kStations)) {
+  if (list.allStations().size() != 2 * static_cast<std::size_t>(kStations)) {
     state.SkipWithError("the merged list does not hold both lists");
   }
 }

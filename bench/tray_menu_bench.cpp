@@ -1,8 +1,8 @@
 // The tray menu at 100,000 stations: opening it with its Stations submenu, until both are shown,
 // and a change of the list while the tray icon is set up (which makes no menu entries).
+#include "desktop/tray.h"
 #include "many_stations.h"
 #include "stations/station_list.h"
-#include "tray.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -8,7 +8,7 @@ namespace qv::i18n {
 
 //! The 26 interface texts held as fields of the main window (it inherits this struct).
 struct MainFormTexts {
-  QString l_buf, l_error, l_wrongbass;
+  QString l_buf, l_error, l_wrongEngineVersion;
   QString l_addform, l_addtitle, l_addlink, l_addtag, l_addpic, l_addbtn, l_cancel;
   QString l_setform, l_setlang, l_setproxy, l_sethotkeys, l_settray, l_setmouse, l_setkey, l_setinvert, l_setbuff,
       l_setplay, l_setloop, l_setnotify, l_setclose, l_setupdate, l_setcurver, l_discr;

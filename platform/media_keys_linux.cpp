@@ -1,6 +1,6 @@
-#include "media_keys.h"
+#include "desktop/media_keys.h"
 
-#include "mpris/mpris_service.h"
+#include "desktop/mpris/mpris_service.h"
 
 namespace qv::ui {
 

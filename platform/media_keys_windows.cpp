@@ -1,6 +1,6 @@
-#include "media_keys.h"
+#include "desktop/media_keys.h"
 
-#include "media_player_port.h"
+#include "desktop/media_player_port.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

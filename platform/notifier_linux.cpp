@@ -1,4 +1,4 @@
-#include "notifier.h"
+#include "desktop/notifier.h"
 
 #include "desktop_bus.h"
 #include "log/lifecycle_log.h"

@@ -1,4 +1,4 @@
-#include "taskbar_presenter.h"
+#include "desktop/taskbar_presenter.h"
 
 namespace qv::ui {
 

@@ -9,7 +9,7 @@
 
 namespace qv::playback {
 
-//! The texts of the two level labels: `leftch` shows "(" brackets, `RightCh` ")" brackets.
+//! The texts of the two level labels: `leftLevel` shows "(" brackets, `rightLevel` ")" brackets.
 struct LevelBrackets {
   QString left;
   QString right;

@@ -1,6 +1,7 @@
 #include "playback_controller.h"
 
 #include "audio_setup.h"
+#include "engine.h"
 #include "files/paths.h"
 #include "interface_texts.h"
 #include "settings/settings_model.h"
@@ -21,12 +22,15 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcOutput, "qv.output")
 Q_LOGGING_CATEGORY(lcTape, "qv.tape")
 
 namespace qv::playback {
+
+static_assert(std::is_same_v<StreamHandle, qv::engine::Handle>, "the controller hands out engine handles");
 
 //! Carries what the engine's output watch is told (on a stream's thread, or on the thread that
 //! asked for a device) to the controller's thread, as one log line each.
@@ -261,6 +265,10 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
   qv::engine::setTapeWatch([notices = m_tapeNotices](const std::string& message) { notices->post(message); });
   applyTapeMinutes(m_settings.value(qv::settings::TapeMinutes));
   m_settings.onChange(qv::settings::TapeMinutes, this, [](std::int32_t minutes) { applyTapeMinutes(minutes); });
+  // The buffer length flows one way, from the setting to the engine: the streams opened from now
+  // on use it (the one playing keeps its own).
+  applyBufferLength(m_settings.value(qv::settings::BufferLength));
+  m_settings.onChange(qv::settings::BufferLength, this, [](int tenths) { applyBufferLength(tenths); });
 }
 
 PlaybackController::~PlaybackController() {
@@ -394,8 +402,8 @@ StartSound PlaybackController::startSound() const {
   return sound;
 }
 
-void PlaybackController::setBufferSize(int bufferMs) {
-  qv::engine::setConfig(qv::engine::Config::BufferMs, static_cast<std::uint32_t>(std::clamp(bufferMs, 0, 60000)));
+void PlaybackController::applyBufferLength(int tenths) {
+  qv::engine::setConfig(qv::engine::Config::BufferMs, static_cast<std::uint32_t>(std::clamp(tenths, 0, 600) * 100));
 }
 
 void PlaybackController::play() {
@@ -441,10 +449,6 @@ void PlaybackController::openStation(int index, const qv::stations::StationEntry
   m_opener->open(station.Link, startSound());
   setState(PlaybackState::Connecting);
 
-  // A whole number of 100 ms, so that the settings read it back unchanged.
-  if (const std::uint32_t bufferMs = qv::engine::getConfig(qv::engine::Config::BufferMs); bufferMs != UINT32_MAX) {
-    m_settings.set(qv::settings::BufferLength, static_cast<int>(std::lround(bufferMs / 100.0)));
-  }
   emit stationRequested(index, station);
   if (m_keepAwake) {
     m_keepAwake->keepAwake();
@@ -513,9 +517,10 @@ void PlaybackController::setVolume(int percent) {
   const int volume = clampVolume(percent);
   // With no stream the call fails without effect; the next stream starts at this volume.
   qv::engine::channelSetAttribute(m_stream, qv::engine::Attribute::Volume, streamVolume(volume));
+  // The setting follows also when only it differs (a stored value out of range).
+  m_settings.set(qv::settings::Volume, volume);
   if (volume != m_volume) {
     m_volume = volume;
-    m_settings.set(qv::settings::Volume, volume);
     emit volumeChanged(volume);
   }
 }

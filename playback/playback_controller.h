@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine.h"
 #include "eq_presets.h"
 #include "header_pass.h"
 #include "keep_awake_port.h"
@@ -23,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -39,6 +39,11 @@ namespace qv::playback {
 class StreamOpener;
 struct StartSound;
 class ControllerReports;
+class OutputNotices;
+class TapeNotices;
+
+//! An engine stream or effect handle, opaque outside playback (0 for none); the engine's own type.
+using StreamHandle = std::uint32_t;
 
 //! What playback is doing, as a tray, a popup or the media keys show it.
 enum class PlaybackState : std::uint8_t {
@@ -53,9 +58,6 @@ enum class PlaybackState : std::uint8_t {
 //! opener with its newest-request rule, the monitor and its header pass, the level polling,
 //! keep-awake and the taskbar state. Every control (window buttons, keys, the station list, the
 //! tray, the popup, media keys, timers) calls these operations; observers show what the signals
-class OutputNotices;
-class TapeNotices;
-
 //! say. GUI thread only; no widgets.
 class PlaybackController : public QObject {
   Q_OBJECT
@@ -98,9 +100,6 @@ class PlaybackController : public QObject {
   //! Applies preset `index`: only the bands whose position changes are rewritten (bandMoved for
   //! each). "Custom" and unknown indexes change nothing.
   void applyPreset(int index);
-  //! The playback buffer of the streams opened from now on (the one playing keeps its own); `play`
-  //! reports it back as the BufferLength setting.
-  void setBufferSize(int bufferMs);
   //! The output devices the system reports, by name, for the settings window's list.
   QStringList outputDevices() const;
 
@@ -141,9 +140,9 @@ class PlaybackController : public QObject {
   //! The number of stations `play` and the navigation work on.
   int activeStationCount() const;
   //! The current stream and its effects (band 1 to 6, then the reverb); 0 for none.
-  qv::engine::Handle stream() const { return m_stream; }
-  std::array<qv::engine::Handle, kEqBandCount> bandEffects() const { return m_bandEffects; }
-  qv::engine::Handle reverbEffect() const { return m_reverbEffect; }
+  StreamHandle stream() const { return m_stream; }
+  std::array<StreamHandle, kEqBandCount> bandEffects() const { return m_bandEffects; }
+  StreamHandle reverbEffect() const { return m_reverbEffect; }
 
   // ---- wiring ----------------------------------------------------------------------------------
 
@@ -195,7 +194,7 @@ class PlaybackController : public QObject {
   //! Runs the stream opener's and the stream's reports on this thread (queued by name from theirs).
   Q_INVOKABLE void drainReports();
 
-  void streamStarted(qv::engine::Handle stream, const std::vector<qv::engine::Handle>& effects);
+  void streamStarted(StreamHandle stream, const std::vector<StreamHandle>& effects);
   void streamStalled();
   void streamEnded();
   void monitorTick();
@@ -217,7 +216,9 @@ class PlaybackController : public QObject {
   //! As stopStream when another station takes its place, but faded out with the crossfade on.
   void leaveStream();
   bool looping() const;
-  //! Opens `station` (PLAY_ARRAY index `index`, -1 outside the list) and tells the observers.
+  //! The setting BufferLength (tenths of a second) for the streams opened from now on.
+  static void applyBufferLength(int tenths);
+  //! Opens `station` (allStations index `index`, -1 outside the list) and tells the observers.
   void openStation(int index, const qv::stations::StationEntry& station);
 
   // Reconnection (playback_controller_reconnect.cpp).
@@ -237,9 +238,9 @@ class PlaybackController : public QObject {
   std::unique_ptr<KeepAwake> m_keepAwake;
 
   PlaybackState m_state = PlaybackState::Idle;
-  qv::engine::Handle m_stream = 0;
-  std::array<qv::engine::Handle, kEqBandCount> m_bandEffects{};
-  qv::engine::Handle m_reverbEffect = 0;
+  StreamHandle m_stream = 0;
+  std::array<StreamHandle, kEqBandCount> m_bandEffects{};
+  StreamHandle m_reverbEffect = 0;
   int m_volume = 100;
   BandPositions m_bands;
   int m_reverb = kReverbPositionStart;

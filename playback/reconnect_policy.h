@@ -1,11 +1,14 @@
 #pragma once
 
-#include "engine.h"
-
 #include <array>
 #include <chrono>
 #include <optional>
 #include <string_view>
+
+namespace qv::engine {
+// Declared with its underlying type, so that this header needs no engine header.
+enum class ErrorCode : int;
+}  // namespace qv::engine
 
 namespace qv::playback {
 

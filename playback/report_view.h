@@ -27,10 +27,10 @@ struct StatusView {
   std::optional<QString> stationLabel;
   std::optional<QString> statusLabel;
   std::optional<QString> trackLabel;
-  std::optional<QString> leftLevel;   // `leftch`
-  std::optional<QString> rightLevel;  // `RightCh`
+  std::optional<QString> leftLevel;   // the left level label
+  std::optional<QString> rightLevel;  // the right level label
   std::optional<QString> popupTrackLabel;
-  bool placeRightLevelAfterStatus = false;  // `RightCh` moves to the status label's right edge + 10 px
+  bool placeRightLevelAfterStatus = false;  // the right level label moves to the status label's right edge + 10 px
   bool trackLabelFillsPanel = false;        // width to the info panel's right edge, auto size, word wrap
   std::optional<PlayButtonImage> playButtons;
   std::optional<bool> playingShown;

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <optional>
 
-//! The volume sources. Each only computes the new position of the hidden volume slider (0..100);
-//! the slider's change handler alone applies it to the stream and sizes the bright bar.
+//! The rules of the volume sources (keys, wheel, bar, mute). Each only computes the new volume
+//! (0..100); the caller hands it to PlaybackController::setVolume, its one owner, and shows what
+//! the controller reports.
 namespace qv::playback {
 
 inline constexpr int kVolumeMin = 0;
 inline constexpr int kVolumeMax = 100;
 
-//! The slider's clamp.
+//! The volume held to 0..100.
 int clampVolume(int position);
 
-//! The stream's volume for a slider position: position × 0.01.
+//! The stream's volume for a volume of `position` percent: position × 0.01.
 float streamVolume(int position);
 
 enum class WheelTurn : std::uint8_t { Up, Down };
@@ -32,7 +33,7 @@ int volumeAfterKey(int position, VolumeKey key, int step);
 
 //! The volume bar under a press or drag at `x` pixels from its left edge (one pixel per percent).
 struct VolumeBarPointer {
-  int position = 0;     // the slider's new position, clamped
+  int position = 0;     // the new volume, clamped
   int brightWidth = 0;  // the bright bar's width: follows the pointer past the ends while dragging
   QString hint;         // the bright bar's hint while dragging; empty on a press
 
@@ -54,7 +55,7 @@ struct MuteToggle {
   friend bool operator==(const MuteToggle&, const MuteToggle&) = default;
 };
 
-//! Muting sets the stream's volume to 0; unmuting restores the slider's position. Nothing when the
+//! Muting sets the stream's volume to 0; unmuting restores the volume. Nothing when the
 //! stream is not playing (stalled, stopped, connecting).
 std::optional<MuteToggle> muteToggle(bool streamPlaying, float currentStreamVolume, int position);
 

@@ -1,7 +1,7 @@
 #include "addedit.h"
 
-#include "logo_cache.h"
 #include "files/paths.h"
+#include "logo_cache.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -113,7 +113,7 @@ void TAddEditForm::bOkClick() {
   }
   // Stored as typed: blanks around a name are the user's.
   if (m_store) {
-    m_store(EDIT_ID, {eName->text(), eLink->text(), eTag->text(), eLogo->text()});
+    m_store(editedIndex, {eName->text(), eLink->text(), eTag->text(), eLogo->text()});
   }
   accept();
 }

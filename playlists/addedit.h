@@ -26,9 +26,9 @@ class TAddEditForm : public QDialog {
   explicit TAddEditForm(QWidget* parent = nullptr);
   ~TAddEditForm() override;
 
-  //! Receives the station of a confirmed dialog: EDIT_ID -1 appends it, otherwise it replaces
-  //! PLAY_ARRAY entry EDIT_ID. The receiver rebuilds the list.
-  using Store = std::function<void(int EDIT_ID, const qv::stations::StationEntry& entry)>;
+  //! Receives the station of a confirmed dialog: editedIndex -1 appends it, otherwise it replaces
+  //! allStations entry editedIndex. The receiver rebuilds the list.
+  using Store = std::function<void(int editedIndex, const qv::stations::StationEntry& entry)>;
   void setStore(Store store) { m_store = std::move(store); }
   //! Shows a message to the user (the logo could not be saved); tests replace it.
   void setInform(std::function<void(const QString&)> inform) { m_inform = std::move(inform); }
@@ -38,8 +38,8 @@ class TAddEditForm : public QDialog {
   void setCoversFolder(QString folder) { m_coversFolder = std::move(folder); }
   qv::playlists::LogoFetcher& logoFetcher() { return *m_fetcher; }
 
-  //! -1: a new station; otherwise the PLAY_ARRAY index of the station being edited.
-  int EDIT_ID = -1;
+  //! -1: a new station; otherwise the allStations index of the station being edited.
+  int editedIndex = -1;
 
   void FormShow();
   void bOkClick();

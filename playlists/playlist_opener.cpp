@@ -42,7 +42,7 @@ PlaylistOpener::Outcome PlaylistOpener::importFile(const QString& fileName, bool
       m_hooks.recentChanged();
     }
   } else {
-    m_state.recent.fillPlaceholder(unsavedText, source, m_state.stations.PLAY_ARRAY().front().Link);
+    m_state.recent.fillPlaceholder(unsavedText, source, m_state.stations.allStations().front().Link);
   }
   return Outcome::Done;
 }

@@ -8,7 +8,6 @@
 #include "log/lifecycle_log.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -20,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 TSettingsForm* SettingsForm = nullptr;
@@ -29,6 +30,8 @@ namespace settings = qv::settings;
 namespace {
 
 constexpr QSize kDesignSize(327, 332);
+// The output rates the list offers; 0 is "Automatic", the device's own rate.
+constexpr int kOutputRates[] = {0, 44100, 48000, 96000};
 const QString kBuiltInLanguage = QStringLiteral("English");
 
 template <typename Control>
@@ -100,7 +103,7 @@ void TSettingsForm::createControls() {
   KeyStepSpin = spinField(this, "KeyStepSpin", 49, 1, 50, 5);
   BufferLabel = makeControl<QLabel>(this, "BufferLabel");
   // Its range allows two digits at most, and the field takes nothing but digits: it always holds a
-  // whole number of tenths of a second to hand on at closing.
+  // whole number of tenths of a second, which the next stream uses.
   bufferSE = spinField(this, "bufferSE", 37, 0, 60, 1);
   cbPlayOnStart = makeControl<QCheckBox>(this, "cbPlayOnStart");
   LoopStationCheckBox = makeControl<QCheckBox>(this, "LoopStationCheckBox");
@@ -108,9 +111,8 @@ void TSettingsForm::createControls() {
   cbDiscr = makeControl<QComboBox>(this, "cbDiscr");
   cbDiscr->setMinimumWidth(145);
   // Each entry holds its rate; "Automatic" (the device's own rate) holds 0 and is named by Localizate.
-  cbDiscr->addItem(qv::l_rateautomatic, 0);
-  for (const int rate : {44100, 48000, 96000}) {
-    cbDiscr->addItem(QString::number(rate), rate);
+  for (const int rate : kOutputRates) {
+    cbDiscr->addItem(rate == 0 ? qv::l_rateautomatic : QString::number(rate), rate);
   }
   OutputDeviceLabel = makeControl<QLabel>(this, "OutputDeviceLabel");
   OutputDeviceBox = makeControl<QComboBox>(this, "OutputDeviceBox");
@@ -254,11 +256,11 @@ void TSettingsForm::bindControls() {
 
   // A rate the list does not hold selects nothing; only a selected entry changes the rate.
   const auto showRate = [this](int rate) { cbDiscr->setCurrentIndex(cbDiscr->findData(rate)); };
-  showRate(m_model.value(settings::Discreditation));
-  m_model.onChange(settings::Discreditation, cbDiscr, showRate);
+  showRate(m_model.value(settings::OutputRate));
+  m_model.onChange(settings::OutputRate, cbDiscr, showRate);
   connect(cbDiscr, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) {
-      m_model.set(settings::Discreditation, cbDiscr->itemData(index).toInt());
+      m_model.set(settings::OutputRate, cbDiscr->itemData(index).toInt());
     }
   });
   // A stored device the system does not report now is listed after the others, so the choice
@@ -286,7 +288,7 @@ void TSettingsForm::bindControls() {
 
   // Bound after the initial state, so only real changes (by the user or by the settings read)
   // register or unregister the keys.
-  connect(HotkeysCheckBox, &QCheckBox::toggled, this, [this] { HotkeysCheckBoxClick(); });
+  connect(HotkeysCheckBox, &QCheckBox::toggled, this, &TSettingsForm::mediaKeysToggled);
 }
 
 void TSettingsForm::FormCreate() {
@@ -302,6 +304,7 @@ void TSettingsForm::FormCreate() {
     }
     LangBox->addItems(names);
     LangBox->setCurrentIndex(-1);
+    m_languageNames = names;
   }
 
   {
@@ -333,7 +336,7 @@ void TSettingsForm::FormCreate() {
     key.close();
     qv::logStage("settings 2 texts");
     Localizate();
-    if (cbPlayOnStart->isChecked()) {
+    if (m_model.value(settings::PlayOnStart)) {
       qv::logStage("settings 2 play on start");
       m_host.Play();
     }
@@ -423,10 +426,6 @@ void TSettingsForm::LangBoxChange() {
   Localizate();
 }
 
-void TSettingsForm::FormClose() {
-  m_host.SetBufferSize(m_model.value(settings::BufferLength) * 100);
-}
-
 void TSettingsForm::setUpdateQuestion(UpdateQuestion question) {
   m_updateQuestion = std::move(question);
 }
@@ -459,8 +458,8 @@ void TSettingsForm::LinkLabelClick() {
   }
 }
 
-void TSettingsForm::HotkeysCheckBoxClick() {
-  if (HotkeysCheckBox->isChecked()) {
+void TSettingsForm::mediaKeysToggled(bool on) {
+  if (on) {
     m_host.registerMediaKeys();
   } else {
     m_host.unregisterMediaKeys();
@@ -485,11 +484,6 @@ void TSettingsForm::changeEvent(QEvent* event) {
   }
 }
 
-void TSettingsForm::closeEvent(QCloseEvent* event) {
-  FormClose();
-  QWidget::closeEvent(event);
-}
-
 void TSettingsForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     close();
@@ -498,9 +492,9 @@ void TSettingsForm::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// Written at the end of the program, after the main window's values. A language that is not
-// selected (or only shown: English for the built-in texts), or a rate the list does not hold, leaves its stored value
-// as it was rather than writing an empty or wrong one.
+// Written at the end of the program, after the main window's values, from the model alone. A
+// language the list does not hold (the list then only shows English for the built-in texts), or a
+// rate it does not hold, leaves its stored value as it was rather than writing an empty or wrong one.
 void TSettingsForm::writeSettings() {
   settings::SettingsKey key(m_settings);
   if (!key.isOpen()) {
@@ -509,11 +503,12 @@ void TSettingsForm::writeSettings() {
   m_model.set(settings::SFTop, y());
   m_model.set(settings::SFLeft, x());
   std::vector<std::string_view> keepStored;
-  if (LangBox->currentIndex() < 0 || LangBox->currentText() != m_model.value(settings::Language)) {
+  if (!m_languageNames.contains(m_model.value(settings::Language))) {
     keepStored.push_back(settings::Language.name);
   }
-  if (cbDiscr->currentIndex() < 0) {
-    keepStored.push_back(settings::Discreditation.name);
+  const int rate = m_model.value(settings::OutputRate);
+  if (std::find(std::begin(kOutputRates), std::end(kOutputRates), rate) == std::end(kOutputRates)) {
+    keepStored.push_back(settings::OutputRate.name);
   }
   m_model.write(key, settings::Writer::SettingsWindowDestroy, keepStored);
   // The main window's close may have told this very failure already.

@@ -28,8 +28,6 @@ class SettingsWindowHost {
   virtual const qv::i18n::MainFormTexts& mainFormTexts() const = 0;
   //! The main window's `Localizate`: every text from the language file `LangFile` (or English).
   virtual void Localizate(const QString& LangFile) = 0;
-  //! The playback buffer of the streams opened from now on.
-  virtual void SetBufferSize(int bufferMs) = 0;
   //! Opens a web page with the desktop's handler.
   virtual void openUrl(const QUrl& url) = 0;
   //! The main window's `Play`: start the station at CurrentStation.
@@ -64,9 +62,6 @@ class TSettingsForm : public QWidget {
   void Localizate();
   //! A language picked in the list: the whole program takes it at once.
   void LangBoxChange();
-  //! Closing (button, Escape, close box) hides the window; the buffer length becomes the playback
-  //! buffer for the next station.
-  void FormClose();
 
   //! The update question; true for "download". Replaceable, so tests can answer it.
   using UpdateQuestion = std::function<bool(const QString& message, bool offersDownload)>;
@@ -112,7 +107,6 @@ class TSettingsForm : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -122,13 +116,16 @@ class TSettingsForm : public QWidget {
   void fitToTexts();
   void readSettings(qv::settings::SettingsKey& key);
   void writeSettings();
-  void HotkeysCheckBoxClick();
+  //! The media keys box changed (by the user or by the settings read): register or withdraw them.
+  void mediaKeysToggled(bool on);
 
   qv::settings::SettingsBackend& m_settings;
   qv::settings::SettingsModel& m_model;
   SettingsWindowHost& m_host;
   // Without a stored position the window opens centred over the main window.
   bool m_centreOnFirstShow = true;
+  //! The language names the list holds, as filled at start-up; only one of them is written.
+  QStringList m_languageNames;
   qv::update::UpdateCheck* m_updateCheck;
   QString m_updateHost;
   UpdateQuestion m_updateQuestion;

@@ -1,9 +1,9 @@
 #include "listening.h"
 
+#include "files/paths.h"
 #include "history_recorder.h"
 #include "history_window.h"
 #include "listening_texts.h"
-#include "files/paths.h"
 #include "playback_controller.h"
 #include "settings/settings_model.h"
 #include "sleep_timer_control.h"
@@ -118,7 +118,7 @@ HistoryWindow& Listening::showHistory() {
 }
 
 void Listening::playFromHistory(const QString& link) {
-  const auto& stations = m_stations.PLAY_ARRAY();
+  const auto& stations = m_stations.allStations();
   for (std::size_t index = 0; index < stations.size(); ++index) {
     if (stations[index].Link != link) {
       continue;

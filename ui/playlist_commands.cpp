@@ -1,23 +1,25 @@
 #include "playlist_commands.h"
 
 #include "addedit.h"
-#include "log/error_report.h"
 #include "file_dialogs.h"
+#include "files/paths.h"
+#include "interface_texts.h"
+#include "log/error_report.h"
 #include "log/lifecycle_log.h"
 #include "logo_cache.h"
-#include "main.h"
-#include "files/paths.h"
 #include "playlist_export.h"
 #include "settings/settings_model.h"
 #include "settings/settings_values.h"
 #include "station_list/station_row_delegate.h"
 #include "station_list/station_rows_model.h"
+#include "stations/station_list.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 
@@ -55,17 +57,17 @@ playlists::SaveAnswer askSaveFirst(QWidget* parent) {
 
 }  // namespace
 
-PlaylistCommands::PlaylistCommands(TMainForm& window, const settings::SettingsModel& settings)
-    : QObject(&window),
+PlaylistCommands::PlaylistCommands(PlaylistWindow& window, const settings::SettingsModel& settings, QObject* owner)
+    : QObject(owner),
       m_window(window),
       m_settings(settings),
-      m_opener({window.Stations, m_recent, window.PlaylistPath, window.UnsavedPL},
-               {[this] { m_window.SearchEdit->clear(); }, [this] { return dialogs.askMergeOrReplace(); },
+      m_opener({window.stationList(), m_recent, window.playlistPath(), window.unsavedPlaylist()},
+               {[this] { m_window.clearStationSearch(); }, [this] { return dialogs.askMergeOrReplace(); },
                 [this] { return dialogs.askSaveFirst(); }, [this] { popSavePlaylistClick(); },
                 [this](const QString& message) { dialogs.showMessage(message); }, [this] { RebuildRecentPL(); }}),
       m_logoFetcher(new playlists::LogoFetcher(this)) {
-  QWidget* parent = &window;
-  dialogs.askMergeOrReplace = [this, parent] { return askMergeOrReplace(parent, m_window.l_cancel); };
+  QWidget* parent = window.dialogParent();
+  dialogs.askMergeOrReplace = [this, parent] { return askMergeOrReplace(parent, m_window.playlistTexts().l_cancel); };
   dialogs.askSaveFirst = [parent] { return askSaveFirst(parent); };
   dialogs.confirm = [parent](const QString& question) {
     return QMessageBox::question(parent, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -78,21 +80,23 @@ PlaylistCommands::PlaylistCommands(TMainForm& window, const settings::SettingsMo
   // The filters in the language of the moment the dialog opens; the folder last used, or the current
   // playlist's.
   dialogs.chooseOpenFile = [this, parent] {
-    return chooseFile(parent, QFileDialog::AcceptOpen, QString(), dialogStartFolder(m_window.PlaylistPath),
+    return chooseFile(parent, QFileDialog::AcceptOpen, QString(), dialogStartFolder(m_window.playlistPath()),
                       m_window.openDialogFilters());
   };
   dialogs.chooseSaveFile = [this, parent] {
-    return chooseFile(parent, QFileDialog::AcceptSave, QString(), dialogStartFolder(m_window.PlaylistPath),
+    return chooseFile(parent, QFileDialog::AcceptSave, QString(), dialogStartFolder(m_window.playlistPath()),
                       m_window.saveDialogFilters(), QStringLiteral("ini"));
   };
   m_opener.unsavedText = qv::l_unsaved;
-  // The placeholder row speaks the language just chosen, like every other text on screen.
-  connect(&window, &TMainForm::languageApplied, this, [this] {
-    m_opener.unsavedText = qv::l_unsaved;
-    m_recent.renamePlaceholder(qv::l_unsaved);
-    fillRecentRows();
-  });
-  window.ListsListBox->setItemDelegate(new StationRowDelegate(window.ListsListBox, StationRowDelegate::kRecentRows));
+  QListWidget* recentBox = &window.recentPlaylistBox();
+  recentBox->setItemDelegate(new StationRowDelegate(recentBox, StationRowDelegate::kRecentRows));
+}
+
+// The placeholder row speaks the language just chosen, like every other text on screen.
+void PlaylistCommands::retranslate() {
+  m_opener.unsavedText = qv::l_unsaved;
+  m_recent.renamePlaceholder(qv::l_unsaved);
+  fillRecentRows();
 }
 
 // The fetcher's threads end before the state its reports would touch goes.
@@ -101,14 +105,14 @@ PlaylistCommands::~PlaylistCommands() {
 }
 
 std::vector<stations::StationEntry> PlaylistCommands::activeStations() const {
-  const stations::StationList& list = m_window.Stations;
+  const stations::StationList& list = m_window.stationList();
   if (!list.FilterActive()) {
-    return list.PLAY_ARRAY();
+    return list.allStations();
   }
   std::vector<stations::StationEntry> shown;
   shown.reserve(list.FilteredStations().size());
   for (const int index : list.FilteredStations()) {
-    shown.push_back(list.PLAY_ARRAY()[static_cast<std::size_t>(index)]);
+    shown.push_back(list.allStations()[static_cast<std::size_t>(index)]);
   }
   return shown;
 }
@@ -130,41 +134,41 @@ void PlaylistCommands::popSavePlaylistClick() {
   if (file.isEmpty()) {
     return;
   }
-  if (const QString error = playlists::exportPlaylist(file, activeStations(), m_window.Stations.FilterActive());
+  if (const QString error = playlists::exportPlaylist(file, activeStations(), m_window.stationList().FilterActive());
       !error.isEmpty()) {
     dialogs.showMessage(error);
     return;
   }
-  m_window.UnsavedPL = false;
+  m_window.unsavedPlaylist() = false;
   RebuildRecentPL();
 }
 
 void PlaylistCommands::popAddStationClick() {
-  Edit1Click(-1, {});
+  editStation(-1, {});
 }
 
-void PlaylistCommands::Edit1Click(int EDIT_ID, const stations::StationEntry& entry) {
+void PlaylistCommands::editStation(int editedIndex, const stations::StationEntry& entry) {
   if (!AddEditForm) {
     return;
   }
-  AddEditForm->setTexts(&m_window);
+  AddEditForm->setTexts(&m_window.playlistTexts());
   AddEditForm->logoFetcher().setProxy(m_settings.value(settings::ProxyServer));
   AddEditForm->setStore([this](int index, const stations::StationEntry& station) {
     if (index < 0) {
-      m_window.Stations.appendStations({station});
+      m_window.stationList().appendStations({station});
     } else {
       // The editor has no field for the directory's id: an edited station keeps its own.
       stations::StationEntry edited = station;
-      const auto& list = m_window.Stations.PLAY_ARRAY();
+      const auto& list = m_window.stationList().allStations();
       if (index < static_cast<int>(list.size())) {
         edited.StationUuid = list[static_cast<std::size_t>(index)].StationUuid;
       }
-      m_window.Stations.replaceStation(index, edited);
+      m_window.stationList().replaceStation(index, edited);
     }
   });
-  AddEditForm->EDIT_ID = EDIT_ID;
+  AddEditForm->editedIndex = editedIndex;
   // A new station comes filled in when it has a link already (a stream opened from outside).
-  if (EDIT_ID >= 0 || !entry.Link.isEmpty()) {
+  if (editedIndex >= 0 || !entry.Link.isEmpty()) {
     AddEditForm->eName->setText(entry.Name);
     AddEditForm->eLink->setText(entry.Link);
     AddEditForm->eTag->setText(entry.Tag);
@@ -195,15 +199,15 @@ void PlaylistCommands::ListsListBoxDblClick(int row) {
   m_opener.openRecentRow(row);
 }
 
-void PlaylistCommands::Delete2Click() {
+void PlaylistCommands::deleteRecentPlaylist() {
   if (!dialogs.confirm(qv::l_delete + QLatin1Char('?'))) {
     return;
   }
-  const QListWidget* list = m_window.ListsListBox;
+  const QListWidget* list = &m_window.recentPlaylistBox();
   if (list->currentItem() && list->currentItem()->isSelected()) {
     m_recent.removeRow(list->currentRow());
   }
-  m_window.UnsavedPL = true;
+  m_window.unsavedPlaylist() = true;
   RebuildRecentPL();
 }
 
@@ -220,7 +224,7 @@ void PlaylistCommands::RebuildRecentPL() {
 }
 
 void PlaylistCommands::fillRecentRows() {
-  QListWidget* list = m_window.ListsListBox;
+  QListWidget* list = &m_window.recentPlaylistBox();
   list->clear();
   const QStringList rows = m_recent.rows();
   for (int row = 0; row < rows.size(); ++row) {
@@ -230,7 +234,7 @@ void PlaylistCommands::fillRecentRows() {
 }
 
 StageOutcome PlaylistCommands::loadRecent() {
-  const QString error = m_recent.load(playlists::recentPlaylistsFile(), m_window.PlaylistPath, qv::l_unsaved);
+  const QString error = m_recent.load(playlists::recentPlaylistsFile(), m_window.playlistPath(), qv::l_unsaved);
   fillRecentRows();  // as loaded: the placeholder row stays until the next rebuild
   if (!error.isEmpty()) {
     showError(error);
@@ -248,8 +252,7 @@ StageOutcome PlaylistCommands::saveRecent(QStringList& failures) {
 }
 
 void PlaylistCommands::showDefaultLogo() {
-  m_window.LogoImage->setPixmap(m_window.skin().image(QStringLiteral("PngStationLogo4")));
-  m_window.setStationLogoFile(QString());
+  m_window.setStationLogo(m_window.defaultStationLogo(), QString());
 }
 
 void PlaylistCommands::showLogoFile(const QString& file) {
@@ -259,12 +262,11 @@ void PlaylistCommands::showLogoFile(const QString& file) {
     QFile::remove(file);  // the next Play downloads it again
     return;
   }
-  m_window.LogoImage->setPixmap(QPixmap::fromImage(image));
-  m_window.setStationLogoFile(file);
+  m_window.setStationLogo(QPixmap::fromImage(image), file);
 }
 
 void PlaylistCommands::showStationLogo() {
-  const stations::StationEntry* station = m_window.Stations.activeStation(m_window.CurrentStation);
+  const stations::StationEntry* station = m_window.stationList().activeStation(m_window.stationList().CurrentStation);
   if (!station || station->Preview.isEmpty()) {
     m_wantedLogo.clear();
     showDefaultLogo();

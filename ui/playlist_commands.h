@@ -1,8 +1,8 @@
 #pragma once
 
+#include "log/stage_outcome.h"
 #include "playlist_opener.h"
 #include "recent_playlists.h"
-#include "log/stage_outcome.h"
 #include "stations/station_entry.h"
 
 #include <QObject>
@@ -11,8 +11,14 @@
 
 #include <functional>
 
-class TMainForm;
+class QListWidget;
 class QMimeData;
+class QPixmap;
+class QWidget;
+
+namespace qv::i18n {
+struct MainFormTexts;
+}
 
 namespace qv::playlists {
 class LogoFetcher;
@@ -20,8 +26,36 @@ class LogoFetcher;
 namespace qv::settings {
 class SettingsModel;
 }
+namespace qv::stations {
+class StationList;
+}
 
 namespace qv::ui {
+
+//! What the playlist commands need of the main window, and no more.
+class PlaylistWindow {
+ public:
+  //! The stations, the playlist file last loaded with "replace" and the unsaved flag: the window's
+  //! state that Open, Save and the recent list change.
+  virtual stations::StationList& stationList() = 0;
+  virtual QString& playlistPath() = 0;
+  virtual bool& unsavedPlaylist() = 0;
+  //! The owner of the commands' questions and file dialogs.
+  virtual QWidget* dialogParent() = 0;
+  virtual const i18n::MainFormTexts& playlistTexts() const = 0;
+  virtual QStringList openDialogFilters() const = 0;
+  virtual QStringList saveDialogFilters() const = 0;
+  //! A list opened from a file shows unfiltered.
+  virtual void clearStationSearch() = 0;
+  //! The recent playlists' list box, which the commands fill.
+  virtual QListWidget& recentPlaylistBox() = 0;
+  //! The logo image shows `logo`, which came from `file` (empty: the default logo).
+  virtual void setStationLogo(const QPixmap& logo, const QString& file) = 0;
+  virtual QPixmap defaultStationLogo() const = 0;
+
+ protected:
+  ~PlaylistWindow() = default;
+};
 
 //! The main window's playlist commands: Open, Save, Add and Edit, dropped files, the recent list
 //! and the station logo. It holds the recent list; the rest of the state stays the window's.
@@ -31,7 +65,7 @@ class PlaylistCommands final : public QObject {
 
  public:
   //! `settings` gives the proxy of the logo downloads.
-  PlaylistCommands(TMainForm& window, const settings::SettingsModel& settings);
+  PlaylistCommands(PlaylistWindow& window, const settings::SettingsModel& settings, QObject* owner);
   ~PlaylistCommands() override;
 
   //! The modal questions and file dialogs, replaceable so that tests can answer them.
@@ -54,15 +88,17 @@ class PlaylistCommands final : public QObject {
   void popOpenPLClick();
   void popSavePlaylistClick();
   void popAddStationClick();
-  void Edit1Click(int EDIT_ID, const stations::StationEntry& entry);
+  void editStation(int editedIndex, const stations::StationEntry& entry);
   //! The local files of a drop, in order; false when it carries none.
   bool dropFiles(const QMimeData& data);
   void openFiles(const QStringList& files);
 
   void ListsListBoxDblClick(int row);
-  void Delete2Click();
+  void deleteRecentPlaylist();
   void DeleteAll1Click();
   void RebuildRecentPL();
+  //! The language changed: the recent list's placeholder row takes the new text.
+  void retranslate();
 
   StageOutcome loadRecent();
   //! Writes the recent list; a failure is added to `failures`, to be told with the others.
@@ -79,7 +115,7 @@ class PlaylistCommands final : public QObject {
   void showLogoFile(const QString& file);
   std::vector<stations::StationEntry> activeStations() const;
 
-  TMainForm& m_window;
+  PlaylistWindow& m_window;
   const settings::SettingsModel& m_settings;
   playlists::RecentPlaylists m_recent;
   playlists::PlaylistOpener m_opener;

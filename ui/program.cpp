@@ -1,10 +1,10 @@
 #include "program.h"
 
 #include "addedit.h"
+#include "desktop/popup.h"
 #include "log/error_report.h"
 #include "log/lifecycle_log.h"
-#include "main.h"
-#include "popup.h"
+#include "main_window/main_window.h"
 #include "settings.h"
 #include "termination.h"
 

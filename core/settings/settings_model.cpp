@@ -19,7 +19,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // that cannot be read are computed by their window (screen or main-window centre).
 // clang-format off
 constexpr std::array kValues{
-    ValueInfo{"Discreditation", Integer, "",   kMin, kMax, fb::Discreditation},
+    ValueInfo{"Discreditation", Integer, "",   kMin, kMax, fb::OutputRate},
     ValueInfo{"Volume",         Integer, "M1", 0, 100, fb::Volume},
     ValueInfo{"WindowLeft",     Integer, "M2"},
     ValueInfo{"WindowTop",      Integer, "M2"},

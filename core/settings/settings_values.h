@@ -18,7 +18,7 @@ struct Setting {
 // clang-format off
 // Output sample rate in Hz, 0 for the device's own; read before audio set-up and by the settings
 // window.
-inline constexpr Setting<std::int32_t> Discreditation{"Discreditation"};
+inline constexpr Setting<std::int32_t> OutputRate{"Discreditation"};
 // Main window.
 inline constexpr Setting<std::int32_t> Volume{"Volume"};
 inline constexpr Setting<std::int32_t> WindowLeft{"WindowLeft"};
@@ -71,7 +71,7 @@ inline constexpr Setting<std::int32_t> BufferLength{"BufferLength"};
 //! settings window; an absent one gives the empty name.
 namespace fallback {
 // A profile without a stored rate follows the device (0); a stored rate keeps its meaning.
-inline constexpr std::int32_t Discreditation = 0;
+inline constexpr std::int32_t OutputRate = 0;
 inline constexpr std::int32_t Volume = 100;
 inline constexpr std::int32_t WindowWidth = 418;
 inline constexpr std::int32_t WindowHeight = 314;

@@ -21,8 +21,8 @@ struct TagItem {
 //! The in-memory station list and what derives from it: the filtered view, the current station,
 //! the tag list and the row texts. GUI thread only.
 //!
-//! The active array is FilteredStations while FilterActive is set, otherwise PLAY_ARRAY; rows and
-//! CurrentStation count in it. FilteredStations holds each passing entry's index in PLAY_ARRAY,
+//! The active array is FilteredStations while FilterActive is set, otherwise allStations; rows and
+//! CurrentStation count in it. FilteredStations holds each passing entry's index in allStations,
 //! so a filtered row always means the station it shows, also after that station was edited or
 //! another one was deleted. Every change ends in RebuildPlaylist, which emits aboutToRebuild
 //! before anything changes and rebuilt afterwards.
@@ -33,22 +33,22 @@ class StationList : public QObject {
   explicit StationList(QObject* parent = nullptr);
 
   //! Index of the current station in the active array, -1 for none. Never adjusted when the list
-  //! changes; the only automatic change is to -1 when PLAY_ARRAY is rebuilt empty. Readers treat
+  //! changes; the only automatic change is to -1 when allStations is rebuilt empty. Readers treat
   //! a value outside the active array as no station.
   int CurrentStation = 0;
 
-  const std::vector<StationEntry>& PLAY_ARRAY() const { return m_stations; }
-  //! Indexes into PLAY_ARRAY of the entries that passed the last filter, in list order.
+  const std::vector<StationEntry>& allStations() const { return m_stations; }
+  //! Indexes into allStations of the entries that passed the last filter, in list order.
   const std::vector<int>& FilteredStations() const { return m_filtered; }
   bool FilterActive() const { return m_filterActive; }
 
   // --- the active array ---
   int activeCount() const;
-  //! The PLAY_ARRAY index of active row `row`, -1 outside the active array.
+  //! The allStations index of active row `row`, -1 outside the active array.
   int playIndexOfRow(int row) const;
   //! The entry of active row `row`, null outside the active array.
   const StationEntry* activeStation(int row) const;
-  //! The row of PLAY_ARRAY entry `index` in the active array, -1 when it is not shown.
+  //! The row of allStations entry `index` in the active array, -1 when it is not shown.
   int rowOfPlayIndex(int index) const;
   //! "n. Name", and " (Tag)" when the entry is tagged; n is row + 1.
   QString rowText(int row) const;
@@ -72,10 +72,10 @@ class StationList : public QObject {
   void replaceAll(std::vector<StationEntry> stations);
   //! Appends entries (import with "add", the editor's new station) and rebuilds.
   void appendStations(const std::vector<StationEntry>& stations);
-  //! Replaces PLAY_ARRAY entry `index` (the editor's changed station) and rebuilds. False when
+  //! Replaces allStations entry `index` (the editor's changed station) and rebuilds. False when
   //! `index` is not an entry.
   bool replaceStation(int index, StationEntry station);
-  //! Removes PLAY_ARRAY entry `index` (also from the filtered rows) and rebuilds. False when
+  //! Removes allStations entry `index` (also from the filtered rows) and rebuilds. False when
   //! `index` is not an entry.
   bool removeStation(int index);
   //! Moves row `from` to row `to`, the rows between shifting by one, and rebuilds. Refused (false)

@@ -102,8 +102,8 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     EXPECT_TRUE(second.exitedNormally());
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStderr();
   }
-  ASSERT_TRUE(spinUntil([&] { return MainForm->Stations.PLAY_ARRAY().size() == 2; }, 5s)) << "not imported";
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[1].Name, QStringLiteral("Two"));
+  ASSERT_TRUE(spinUntil([&] { return MainForm->Stations.allStations().size() == 2; }, 5s)) << "not imported";
+  EXPECT_EQ(MainForm->Stations.allStations()[1].Name, QStringLiteral("Two"));
   EXPECT_TRUE(answers.empty()) << "the merge-or-replace question was not asked";
   EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
@@ -120,7 +120,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     }
   });
   closeEditor.start(50);
-  const int currentBefore = MainForm->CurrentStation;
+  const int currentBefore = MainForm->Stations.CurrentStation;
   {
     ChildProcess second;
     ASSERT_TRUE(second.start(QV_APP_PATH, {link.toStdString()}, true));
@@ -133,9 +133,9 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
       << "state " << int(controller.state());
   EXPECT_EQ(offeredLink, link);
   EXPECT_EQ(offeredName, QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(MainForm->CurrentStation, currentBefore) << "the list keeps its current station";
+  EXPECT_EQ(MainForm->Stations.CurrentStation, currentBefore) << "the list keeps its current station";
   EXPECT_EQ(controller.stationName(), QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 2U) << "the list changed";
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 2U) << "the list changed";
   // Play opens the link again until a station of the list is chosen.
   controller.stop();
   // Play refuses (beeps) while the worker of the last open is still winding up.
@@ -153,7 +153,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
   controller.stop();
 
   // A desktop action reaches the player without bringing a hidden window back.
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->hide();
   {
     ChildProcess action;
@@ -161,7 +161,7 @@ TEST(SingleInstance, ASecondStartHandsItsPlaylistAndItsLinkToTheFirstAndEnds) {
     ASSERT_TRUE(spinUntil([&] { return !action.running(); }, 20s)) << "the action start went on";
     EXPECT_EQ(action.exitCode(), 0) << action.readAllStderr();
   }
-  EXPECT_TRUE(spinUntil([&] { return MainForm->CurrentStation == 1; }, 5s)) << "Next did not arrive";
+  EXPECT_TRUE(spinUntil([&] { return MainForm->Stations.CurrentStation == 1; }, 5s)) << "Next did not arrive";
   EXPECT_FALSE(MainForm->isVisible());
   // A second start by itself brings it back.
   {

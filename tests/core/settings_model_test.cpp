@@ -28,7 +28,7 @@ constexpr const char* kAllGroups[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M7", 
 void runOnce(settings::SettingsBackend& backend, settings::SettingsModel& model) {
   {
     settings::SettingsKey key(backend);
-    model.readValue(key, settings::Discreditation);
+    model.readValue(key, settings::OutputRate);
   }
   {
     settings::SettingsKey key(backend);
@@ -141,7 +141,7 @@ TEST(SettingsModel, AFailedReadGivesTheWholeGroupItsFallbackButTheTrayOption) {
   EXPECT_FALSE(model.value(settings::LoopStations));
   EXPECT_TRUE(model.value(settings::HideToTray)) << "read before the failure, and kept";
   EXPECT_TRUE(model.value(settings::GetMediaKey));
-  EXPECT_EQ(model.value(settings::Discreditation), 0) << "the device's own rate";
+  EXPECT_EQ(model.value(settings::OutputRate), 0) << "the device's own rate";
   // Each value was shown as it was read (MouseStep held to its field's 50), then fell back.
   EXPECT_EQ(changes.first().first().toString(), QStringLiteral("MouseStep"));
   EXPECT_TRUE(changes.contains(QVariantList{QStringLiteral("GetMediaKey")}));

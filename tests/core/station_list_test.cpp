@@ -25,7 +25,7 @@ QStringList rows(const StationList& list) {
 
 QStringList names(const StationList& list) {
   QStringList out;
-  for (const StationEntry& entry : list.PLAY_ARRAY()) {
+  for (const StationEntry& entry : list.allStations()) {
     out.append(entry.Name);
   }
   return out;

@@ -1,5 +1,7 @@
 #include "reconnect_policy.h"
 
+#include "engine_types.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>

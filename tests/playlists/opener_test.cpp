@@ -48,7 +48,7 @@ class OpenerTest : public ::testing::Test {
   }
   QStringList names() const {
     QStringList out;
-    for (const StationEntry& entry : m_stations.PLAY_ARRAY()) {
+    for (const StationEntry& entry : m_stations.allStations()) {
       out.append(entry.Name);
     }
     return out;

@@ -1,9 +1,10 @@
 // A disk that fills up before the program ends: each file is saved on its own, none is replaced
 // by a cut one, and the user is told once which could not be written and why.
-#include "stations/default_playlist.h"
 #include "file_size_limit.h"
+#include "playback_controller.h"
 #include "program_run.h"
 #include "recent_playlists.h"
+#include "stations/default_playlist.h"
 
 #include <QDir>
 #include <QSlider>
@@ -57,7 +58,7 @@ TEST(CloseWriteFailure, EachFileIsSavedOnItsOwnAndTheFailuresAreToldOnce) {
     const std::string settingsBefore = run.profile.settingsText().toStdString();
     const std::string listBefore = fileBytes(list).toStdString();
     const std::string recentBefore = fileBytes(recent).toStdString();
-    MainForm->VolumeTB->setValue(70);
+    MainForm->playbackController().setVolume(70);
     MainForm->Stations.replaceAll(stations(300));
     {
       const FileSizeLimit limit(c.limitBytes);

@@ -1,9 +1,9 @@
 // The player on a private session bus, as a desktop reaches it: its MPRIS2 service driven the way
 // media keys and playerctl drive it, and the notification on a station change, received by a small
 // notification server. Stations play from the local test server.
-#include "media_keys.h"
-#include "mpris/mpris_service.h"
-#include "notifier.h"
+#include "desktop/media_keys.h"
+#include "desktop/mpris/mpris_service.h"
+#include "desktop/notifier.h"
 #include "playback_controller.h"
 #include "private_bus.h"
 #include "program_run.h"
@@ -136,7 +136,7 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
   EXPECT_EQ(property(QStringLiteral("CanGoPrevious")).toBool(), false) << "the first station, looping off";
 
   // Play/Pause starts the current station; its title reaches Metadata, split at " - ".
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   call(kPlayer, QStringLiteral("PlayPause"));
   EXPECT_TRUE(
       waitFor([] { return MainForm->playbackController().title() == QStringLiteral("The Band - First Song"); }));
@@ -159,34 +159,35 @@ TEST_F(DesktopBus, MediaKeysAndTheDesktopsControlsDriveThePlayerOverMpris) {
 
   // Next and Previous step through the list; a new station stands under its name until its title.
   call(kPlayer, QStringLiteral("Next"));
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   EXPECT_EQ(metadata().value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Other"));
   EXPECT_FALSE(property(QStringLiteral("CanGoNext")).toBool()) << "the last station, looping off";
-  EXPECT_TRUE(waitFor([] { return MainForm->streamPlaying(); }));
+  EXPECT_TRUE(waitFor([] { return MainForm->playbackController().streamPlaying(); }));
   call(kPlayer, QStringLiteral("Previous"));
-  EXPECT_EQ(MainForm->CurrentStation, 0);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
   // The station left may still sound while it fades out: wait for the new one itself.
   EXPECT_TRUE(waitFor([] {
-    return MainForm->playbackController().state() == qv::playback::PlaybackState::Playing && MainForm->streamPlaying();
+    return MainForm->playbackController().state() == qv::playback::PlaybackState::Playing &&
+           MainForm->playbackController().streamPlaying();
   }));
 
   // The volume is the window's volume control.
   call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
        {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.4))});
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.4);
 
   // Play/Pause again stops; Stop then has nothing to stop and starts nothing.
   call(kPlayer, QStringLiteral("PlayPause"));
-  EXPECT_TRUE(waitFor([] { return !MainForm->streamActive(); }));
+  EXPECT_TRUE(waitFor([] { return !MainForm->playbackController().streamActive(); }));
   EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
   call(kPlayer, QStringLiteral("Stop"));
-  EXPECT_FALSE(MainForm->streamActive());
+  EXPECT_FALSE(MainForm->playbackController().streamActive());
 
   SettingsForm->HotkeysCheckBox->setChecked(false);
   EXPECT_TRUE(waitFor([&] { return !serviceOnBus(); }));
   EXPECT_NE(call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
-  EXPECT_EQ(MainForm->CurrentStation, 0) << "a withdrawn service drives nothing";
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0) << "a withdrawn service drives nothing";
 }
 
 // Stop and Pause end a station in any phase: connecting, buffering or playing. The desktop sees
@@ -203,12 +204,12 @@ TEST_F(DesktopBus, StopAndPauseEndAStationWhetherItConnectsBuffersOrPlays) {
   };
   for (const Case& c : {Case{0, "Stop"}, Case{500, "Stop"}, Case{0, "Pause"}, Case{500, "Pause"}}) {
     SCOPED_TRACE(std::string(c.method) + " after " + std::to_string(c.gapMs) + " ms");
-    MainForm->CurrentStation = 0;
+    MainForm->Stations.CurrentStation = 0;
     call(kPlayer, QStringLiteral("PlayPause"));
     EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     QTest::qWait(c.gapMs);
     call(kPlayer, QStringLiteral("Next"));
-    EXPECT_EQ(MainForm->CurrentStation, 1);
+    EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
     QTest::qWait(c.gapMs);
     call(kPlayer, QString::fromLatin1(c.method));
     EXPECT_TRUE(waitFor(
@@ -231,13 +232,13 @@ TEST_F(DesktopBus, AStationChangeWhileTheWindowIsMinimizedReplacesTheEarlierNoti
   MainForm->show();
   MainForm->setWindowState(Qt::WindowMinimized);
 
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->Play();
   ASSERT_TRUE(waitFor([&] { return notifications.received.size() == 1; }));
   EXPECT_EQ(notifications.received[0].summary, QStringLiteral("Quorventale"));
   EXPECT_EQ(notifications.received[0].body, QStringLiteral("Local"));
   EXPECT_EQ(notifications.received[0].replacesId, 0U);
-  ASSERT_TRUE(waitFor([] { return MainForm->streamPlaying(); }));
+  ASSERT_TRUE(waitFor([] { return MainForm->playbackController().streamPlaying(); }));
 
   MainForm->NextActionExecute();
   ASSERT_TRUE(waitFor([&] { return notifications.received.size() == 2; }));

@@ -7,11 +7,11 @@
 #include "directory_client.h"
 #include "directory_server.h"
 #include "directory_texts.h"
+#include "files/paths.h"
 #include "find_stations_window.h"
-#include "net/http_get.h"
 #include "listening_texts.h"
 #include "logo_cache.h"
-#include "files/paths.h"
+#include "net/http_get.h"
 #include "playback_controller.h"
 #include "program_run.h"
 #include "results_model.h"
@@ -152,8 +152,8 @@ class DirectoryInThePlayer : public ::testing::Test {
 };
 
 TEST_F(DirectoryInThePlayer, AFoundStationPlaysAtOnceAndEnterAddsIt) {
-  MainForm->UnsavedPL = false;
-  const std::size_t before = MainForm->Stations.PLAY_ARRAY().size();
+  MainForm->setPlaylistUnsaved(false);
+  const std::size_t before = MainForm->Stations.allStations().size();
   qv::ui::FindStationsWindow& finder = MainForm->directoryFeature().showFinder();
   ASSERT_TRUE(waitFor([&] { return finder.results()->rowCount() > 0; }));
   QTableView* view = finder.resultsView();
@@ -166,16 +166,16 @@ TEST_F(DirectoryInThePlayer, AFoundStationPlaysAtOnceAndEnterAddsIt) {
   ASSERT_EQ(requested.size(), 1);
   EXPECT_EQ(requested[0][0].toInt(), -1) << "played without being in the list";
   EXPECT_EQ(requested[0][1].value<StationEntry>().Link, chosen.playableLink());
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), before);
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), before);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
 
   QTest::keyClick(view, Qt::Key_Return);
-  ASSERT_EQ(MainForm->Stations.PLAY_ARRAY().size(), before + 1);
-  const StationEntry& added = MainForm->Stations.PLAY_ARRAY().back();
+  ASSERT_EQ(MainForm->Stations.allStations().size(), before + 1);
+  const StationEntry& added = MainForm->Stations.allStations().back();
   StationEntry expected{chosen.name, chosen.playableLink(), chosen.firstTag(), chosen.favicon};
   expected.StationUuid = chosen.uuid;
   EXPECT_EQ(added, expected);
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
 
   ASSERT_TRUE(waitFor([&] { return asked(directory, "/json/url/" + chosen.uuid.toLatin1()) == 1; }))
       << "the play is counted";
@@ -196,7 +196,7 @@ TEST_F(DirectoryInThePlayer, TheCheckOffersTheDirectorysLinkAndChangesOnlyWhatIs
                                        {QStringLiteral("Gone"), stream("/status/404"), {}, {}},
                                        {QStringLiteral("Lost"), stream("/status/410"), {}, {}}};
   MainForm->Stations.replaceAll(list);
-  MainForm->UnsavedPL = false;
+  MainForm->setPlaylistUnsaved(false);
   qv::ui::CheckStationsWindow& check = MainForm->directoryFeature().showCheck();
   const QString done = qv::l_checksummary.arg(1).arg(2).arg(0);
   ASSERT_TRUE(waitFor([&] { return check.statusLabel()->text() == done; }))
@@ -206,17 +206,17 @@ TEST_F(DirectoryInThePlayer, TheCheckOffersTheDirectorysLinkAndChangesOnlyWhatIs
   EXPECT_EQ(rows->topLevelItem(1)->text(1), qv::l_checkdead.arg(404));
   EXPECT_EQ(rows->topLevelItem(1)->text(3), stream("/icy/sine1k.mp3?name=Repaired"));
   EXPECT_EQ(rows->topLevelItem(2)->text(3), QString()) << "the directory does not know it";
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY(), list) << "nothing changes before it is applied";
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->Stations.allStations(), list) << "nothing changes before it is applied";
+  EXPECT_FALSE(MainForm->playlistUnsaved());
 
   EXPECT_FALSE(check.applyButton()->isEnabled());
   EXPECT_TRUE(check.applyAllButton()->isEnabled());
   check.applyAllButton()->click();
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[1].Link, stream("/icy/sine1k.mp3?name=Repaired"));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[1].Name, QStringLiteral("Gone")) << "the user's name stays";
-  EXPECT_FALSE(MainForm->Stations.PLAY_ARRAY()[1].StationUuid.isEmpty());
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[2], list[2]);
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->Stations.allStations()[1].Link, stream("/icy/sine1k.mp3?name=Repaired"));
+  EXPECT_EQ(MainForm->Stations.allStations()[1].Name, QStringLiteral("Gone")) << "the user's name stays";
+  EXPECT_FALSE(MainForm->Stations.allStations()[1].StationUuid.isEmpty());
+  EXPECT_EQ(MainForm->Stations.allStations()[2], list[2]);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   EXPECT_FALSE(check.applyAllButton()->isEnabled()) << "applied once";
   check.close();
 }

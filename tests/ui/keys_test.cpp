@@ -1,5 +1,6 @@
 // The main window's keys: the decision table, and the routing through the real window.
 #include "keys.h"
+#include "playback_controller.h"
 #include "program_run.h"
 
 #include <QLineEdit>
@@ -69,9 +70,9 @@ TEST(Keys, DecisionTable) {
 // The list panel's controls, as they will sit in the right half of the station list region.
 struct ListControls {
   ListControls() {
-    SearchEdit = new QLineEdit(MainForm->PLRightPanel);
+    SearchEdit = new QLineEdit(mainWindowPart<QWidget>("PLRightPanel"));
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    StationsList = new QListWidget(MainForm->PLRightPanel);
+    StationsList = new QListWidget(mainWindowPart<QWidget>("PLRightPanel"));
     StationsList->setObjectName(QStringLiteral("StationsList"));
     StationsList->addItems({QStringLiteral("1. One"), QStringLiteral("2. Two"), QStringLiteral("3. Three")});
     StationsList->setCurrentRow(0);
@@ -98,66 +99,67 @@ class KeysInTheWindow : public ::testing::Test {
 
 TEST_F(KeysInTheWindow, ArrowKeysInTheSearchBoxChangeTheVolumeInsteadOfTheCaret) {
   SettingsForm->KeyStepSpin->setValue(7);
-  MainForm->VolumeTB->setValue(50);
+  MainForm->playbackController().setVolume(50);
   controls->SearchEdit->setText(QStringLiteral("jazz"));
   controls->SearchEdit->setFocus();
   controls->SearchEdit->setCursorPosition(2);
 
   QTest::keyClick(window, Qt::Key_Up);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 57);
+  EXPECT_EQ(MainForm->playbackController().volume(), 57);
   QTest::keyClick(window, Qt::Key_Left);
   QTest::keyClick(window, Qt::Key_Left);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 43);
+  EXPECT_EQ(MainForm->playbackController().volume(), 43);
   EXPECT_EQ(controls->SearchEdit->cursorPosition(), 2) << "the volume keys are consumed";
 
-  MainForm->VolumeTB->setValue(98);
+  MainForm->playbackController().setVolume(98);
   QTest::keyClick(window, Qt::Key_Right);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 100);
+  EXPECT_EQ(MainForm->playbackController().volume(), 100);
 
   // The tag check list is not a plain list box: the arrows change the volume there too.
-  MainForm->TagsListBox->setFocus();
+  mainWindowPart<QListWidget>("TagsListBox")->setFocus();
   QTest::keyClick(window, Qt::Key_Down);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 93);
+  EXPECT_EQ(MainForm->playbackController().volume(), 93);
 
   // Keys the window does not consume reach the search box.
   controls->SearchEdit->setFocus();
   QTest::keyClick(window, Qt::Key_M);
   EXPECT_EQ(controls->SearchEdit->text(), QStringLiteral("jamzz"));
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_2")) << "with no stream M mutes nothing";
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSound_2"))
+      << "with no stream M mutes nothing";
 }
 
 TEST_F(KeysInTheWindow, UpAndDownMoveInTheStationListWhileLeftRightAndMActOnTheVolume) {
   SettingsForm->KeyStepSpin->setValue(5);
-  MainForm->VolumeTB->setValue(50);
+  MainForm->playbackController().setVolume(50);
   controls->StationsList->setFocus();
   QTest::keyClick(window, Qt::Key_Down);
   QTest::keyClick(window, Qt::Key_PageDown);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 50);
+  EXPECT_EQ(MainForm->playbackController().volume(), 50);
   EXPECT_EQ(controls->StationsList->currentRow(), 2);
   EXPECT_FALSE(run.trace.notes.contains(QStringLiteral("Next skipped: its subsystem is not built yet")));
 
   // As right after a double-click on a station: the list has the focus.
   QTest::keyClick(window, Qt::Key_Left);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 45);
+  EXPECT_EQ(MainForm->playbackController().volume(), 45);
   QTest::keyClick(window, Qt::Key_Right);
   QTest::keyClick(window, Qt::Key_Right);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 55);
+  EXPECT_EQ(MainForm->playbackController().volume(), 55);
   QTest::keyClick(window, Qt::Key_Up);
   EXPECT_EQ(controls->StationsList->currentRow(), 1);
   controls->StationsList->addItem(QStringLiteral("Metal FM"));
   QTest::keyClick(window, Qt::Key_M);
   EXPECT_EQ(controls->StationsList->currentRow(), 1) << "M mutes; it is not a jump to \"Metal FM\"";
-  EXPECT_EQ(MainForm->VolumeTB->value(), 55);
+  EXPECT_EQ(MainForm->playbackController().volume(), 55);
 }
 
 TEST_F(KeysInTheWindow, CtrlPTogglesTheListsAndCtrlOShowsTheSettingsWindow) {
   controls->SearchEdit->setFocus();
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-  EXPECT_TRUE(MainForm->PlaylistPanel->isHidden());
+  EXPECT_TRUE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden());
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-  EXPECT_TRUE(MainForm->PlaylistPanel->isHidden()) << "Ctrl+Alt+P does nothing";
+  EXPECT_TRUE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden()) << "Ctrl+Alt+P does nothing";
   QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-  EXPECT_FALSE(MainForm->PlaylistPanel->isHidden());
+  EXPECT_FALSE(mainWindowPart<QWidget>("PlaylistPanel")->isHidden());
 
   QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(SettingsForm->isVisible()) << "Ctrl+Shift+O does nothing";
@@ -167,11 +169,11 @@ TEST_F(KeysInTheWindow, CtrlPTogglesTheListsAndCtrlOShowsTheSettingsWindow) {
 
   // Page keys step through the stations by the buttons' handlers (empty links: nothing is fetched).
   MainForm->Stations.replaceAll({{QStringLiteral("One"), {}, {}, {}}, {QStringLiteral("Two"), {}, {}, {}}});
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   QTest::keyClick(window, Qt::Key_PageDown);
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   QTest::keyClick(window, Qt::Key_PageUp);
-  EXPECT_EQ(MainForm->CurrentStation, 0);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
 }
 
 }  // namespace

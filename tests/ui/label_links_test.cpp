@@ -2,6 +2,7 @@
 // look and clicks in the window, with the URL service observed.
 #include "label_links.h"
 #include "open_url.h"
+#include "playback_controller.h"
 #include "program_run.h"
 
 #include <QTest>
@@ -92,7 +93,7 @@ class LabelsInTheWindow : public ::testing::Test {
 };
 
 TEST_F(LabelsInTheWindow, TheTitleOpensAVideoSearchOnlyWhenThereIsATitle) {
-  qv::ui::LinkLabel* title = MainForm->TrackLabel;
+  qv::ui::LinkLabel* title = mainWindowPart<qv::ui::LinkLabel>("TrackLabel");
   enter(title);
   EXPECT_FALSE(title->hasLinkLook()) << "an empty title is no link";
   QTest::mouseClick(title, Qt::LeftButton);
@@ -116,7 +117,7 @@ TEST_F(LabelsInTheWindow, TheTitleOpensAVideoSearchOnlyWhenThereIsATitle) {
 }
 
 TEST_F(LabelsInTheWindow, TheStationNameOpensTheHomePageTheStreamAnnounced) {
-  qv::ui::LinkLabel* station = MainForm->StationLabel;
+  qv::ui::LinkLabel* station = mainWindowPart<qv::ui::LinkLabel>("StationLabel");
   station->setText(QStringLiteral("Radio One"));
 
   // No icy-url: no look, no click.
@@ -125,7 +126,7 @@ TEST_F(LabelsInTheWindow, TheStationNameOpensTheHomePageTheStreamAnnounced) {
   QTest::mouseClick(station, Qt::LeftButton);
   EXPECT_TRUE(opened.isEmpty());
 
-  MainForm->IcyUrl = QStringLiteral("https://radio.example/");
+  emit MainForm->playbackController().homePageChanged(QStringLiteral("https://radio.example/"));
   enter(station);
   EXPECT_TRUE(station->hasLinkLook());
   QTest::mouseClick(station, Qt::LeftButton);
@@ -134,15 +135,15 @@ TEST_F(LabelsInTheWindow, TheStationNameOpensTheHomePageTheStreamAnnounced) {
   EXPECT_FALSE(station->hasLinkLook());
 
   // A header naming a local program is not followed.
-  MainForm->IcyUrl = QStringLiteral("file:///usr/bin/xterm");
+  emit MainForm->playbackController().homePageChanged(QStringLiteral("file:///usr/bin/xterm"));
   enter(station);
   EXPECT_FALSE(station->hasLinkLook());
   QTest::mouseClick(station, Qt::LeftButton);
   EXPECT_EQ(opened.size(), 1);
 
   // The status label reacts to no click.
-  MainForm->StatusLabel->setText(QStringLiteral("128 kbps"));
-  QTest::mouseClick(MainForm->StatusLabel, Qt::LeftButton);
+  mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->setText(QStringLiteral("128 kbps"));
+  QTest::mouseClick(mainWindowPart<qv::ui::LinkLabel>("StatusLabel"), Qt::LeftButton);
   EXPECT_EQ(opened.size(), 1);
 }
 

@@ -1,10 +1,10 @@
 // The main window as the user meets it: its skin, start images, hover swaps, frame, moving,
 // resizing and splitters, on the offscreen platform.
+#include "desktop/tray.h"
 #include "image_button.h"
 #include "program_run.h"
 #include "splitter_bar.h"
 #include "status_report.h"
-#include "tray.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -121,48 +121,52 @@ TEST_F(MainWindow, FirstStartShowsTheStartImagesWithoutATitleBar) {
   EXPECT_EQ(MainForm->size(), QSize(418, 314));
   EXPECT_TRUE(MainForm->skin().isLoaded());
   const std::pair<qv::ui::ImageButton*, const char*> startImages[] = {
-      {MainForm->CloseImage, "PngClose_2"},
-      {MainForm->SmallImage, "PngMin_2"},
-      {MainForm->MinimizeImage, "PngHide_2"},
-      {MainForm->OntopImage, "PngTop_2"},
-      {MainForm->PlayStopImage, "PngPlay_2"},
-      {MainForm->PreviousImage, "PngPrevious_2"},
-      {MainForm->NextImage, "PngNext_2"},
-      {MainForm->iMenu, "PngMenu_2"},
-      {MainForm->VolEmptyImage, "PngVolume_1"},
-      {MainForm->VolFullImage, "PngVolume_2"},
-      {MainForm->EQImage, "PngEQ_2"},
-      {MainForm->MuteImage, "PngSound_2"},
-      {MainForm->SettingsImage, "PngSettings_2"},
+      {mainWindowPart<qv::ui::ImageButton>("CloseImage"), "PngClose_2"},
+      {mainWindowPart<qv::ui::ImageButton>("SmallImage"), "PngMin_2"},
+      {mainWindowPart<qv::ui::ImageButton>("MinimizeImage"), "PngHide_2"},
+      {mainWindowPart<qv::ui::ImageButton>("OntopImage"), "PngTop_2"},
+      {mainWindowPart<qv::ui::ImageButton>("PlayStopImage"), "PngPlay_2"},
+      {mainWindowPart<qv::ui::ImageButton>("PreviousImage"), "PngPrevious_2"},
+      {mainWindowPart<qv::ui::ImageButton>("NextImage"), "PngNext_2"},
+      {mainWindowPart<qv::ui::ImageButton>("iMenu"), "PngMenu_2"},
+      {mainWindowPart<qv::ui::ImageButton>("VolEmptyImage"), "PngVolume_1"},
+      {mainWindowPart<qv::ui::ImageButton>("VolFullImage"), "PngVolume_2"},
+      {mainWindowPart<qv::ui::ImageButton>("EQImage"), "PngEQ_2"},
+      {mainWindowPart<qv::ui::ImageButton>("MuteImage"), "PngSound_2"},
+      {mainWindowPart<qv::ui::ImageButton>("SettingsImage"), "PngSettings_2"},
   };
   for (const auto& [button, image] : startImages) {
     EXPECT_EQ(button->image(), QLatin1String(image)) << button->objectName().toStdString();
   }
-  EXPECT_FALSE(MainForm->LogoImage->pixmap().isNull());
-  EXPECT_EQ(MainForm->VolEmptyImage->size(), QSize(100, 24));
+  EXPECT_FALSE(mainWindowPart<QLabel>("LogoImage")->pixmap().isNull());
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("VolEmptyImage")->size(), QSize(100, 24));
 
   // Every button of the information panel is whole at the first-start size.
-  const int panelWidth = MainForm->LargeInfoPanel->width();
+  const int panelWidth = mainWindowPart<QWidget>("LargeInfoPanel")->width();
   for (const auto& [button, image] : startImages) {
-    if (button->parentWidget() == MainForm->LargeInfoPanel) {
-      EXPECT_TRUE(MainForm->LargeInfoPanel->rect().contains(button->geometry()))
+    if (button->parentWidget() == mainWindowPart<QWidget>("LargeInfoPanel")) {
+      EXPECT_TRUE(mainWindowPart<QWidget>("LargeInfoPanel")->rect().contains(button->geometry()))
           << button->objectName().toStdString() << " ends at " << button->geometry().right() << " of " << panelWidth;
     }
   }
 
   // The window buttons keep their distance from the right edge.
-  EXPECT_EQ(MainForm->CloseImage->geometry(), QRect(panelWidth - 20, 8, 12, 12));
-  EXPECT_EQ(MainForm->MinimizeImage->geometry(), QRect(panelWidth - 74, 8, 12, 12));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("CloseImage")->geometry(), QRect(panelWidth - 20, 8, 12, 12));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MinimizeImage")->geometry(), QRect(panelWidth - 74, 8, 12, 12));
   MainForm->resize(600, 400);
   QCoreApplication::processEvents();
-  EXPECT_EQ(MainForm->CloseImage->x(), MainForm->LargeInfoPanel->width() - 20);
-  EXPECT_EQ(MainForm->TrackLabel->width(), MainForm->LargeInfoPanel->width() - 12);
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("CloseImage")->x(),
+            mainWindowPart<QWidget>("LargeInfoPanel")->width() - 20);
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->width(),
+            mainWindowPart<QWidget>("LargeInfoPanel")->width() - 12);
   // The station and status labels fit their text whenever it changes.
-  MainForm->StationLabel->setText(QStringLiteral("A station with a long name"));
-  MainForm->StatusLabel->setText(QStringLiteral("128 kbps"));
+  mainWindowPart<qv::ui::LinkLabel>("StationLabel")->setText(QStringLiteral("A station with a long name"));
+  mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->setText(QStringLiteral("128 kbps"));
   QCoreApplication::processEvents();
-  EXPECT_EQ(MainForm->StationLabel->geometry(), QRect(QPoint(6, 61), MainForm->StationLabel->sizeHint()));
-  EXPECT_EQ(MainForm->StatusLabel->geometry(), QRect(QPoint(23, 78), MainForm->StatusLabel->sizeHint()));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->geometry(),
+            QRect(QPoint(6, 61), mainWindowPart<qv::ui::LinkLabel>("StationLabel")->sizeHint()));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->geometry(),
+            QRect(QPoint(23, 78), mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->sizeHint()));
 
   MainForm->close();
   EXPECT_FALSE(MainForm->skin().isLoaded()) << "the skin is released when the window closes";
@@ -173,14 +177,18 @@ TEST_F(MainWindow, ALongTitleStaysWrappedAfterTheEventLoop) {
   startShown();
   const QString title = QStringLiteral("An artist with a long name - A song whose title goes on well past the panel");
   MainForm->StreamStatusMessage(qv::playback::StatusReport::title(title));
-  MainForm->StationLabel->setText(QStringLiteral("Radio"));  // another label's change lays the panel out again
+  mainWindowPart<qv::ui::LinkLabel>("StationLabel")
+      ->setText(QStringLiteral("Radio"));  // another label's change lays the panel out again
   MainForm->resize(MainForm->width() + 10, MainForm->height());
   QTest::qWait(50);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(MainForm->TrackLabel->wordWrap());
-  EXPECT_EQ(MainForm->TrackLabel->width(), MainForm->LargeInfoPanel->width() - MainForm->TrackLabel->x());
-  EXPECT_GT(MainForm->TrackLabel->height(), 17) << "more than one line";
-  EXPECT_EQ(MainForm->TrackLabel->height(), MainForm->TrackLabel->heightForWidth(MainForm->TrackLabel->width()));
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->wordWrap());
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->width(),
+            mainWindowPart<QWidget>("LargeInfoPanel")->width() - mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->x());
+  EXPECT_GT(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->height(), 17) << "more than one line";
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->height(),
+            mainWindowPart<qv::ui::LinkLabel>("TrackLabel")
+                ->heightForWidth(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->width()));
 
   // The layout has settled: an idle window asks for no more passes.
   struct LayoutCount : QObject {
@@ -190,9 +198,9 @@ TEST_F(MainWindow, ALongTitleStaysWrappedAfterTheEventLoop) {
       return false;
     }
   } count;
-  MainForm->LargeInfoPanel->installEventFilter(&count);
+  mainWindowPart<QWidget>("LargeInfoPanel")->installEventFilter(&count);
   QTest::qWait(200);
-  MainForm->LargeInfoPanel->removeEventFilter(&count);
+  mainWindowPart<QWidget>("LargeInfoPanel")->removeEventFilter(&count);
   EXPECT_LE(count.requests, 1);
 }
 
@@ -200,10 +208,10 @@ TEST_F(MainWindow, ALongTitleStaysWrappedAfterTheEventLoop) {
 TEST_F(MainWindow, AListRebuiltEmptyDimsThePlayButton) {
   startShown();
   MainForm->Stations.replaceAll({{QStringLiteral("A"), QStringLiteral("http://127.0.0.1:1/"), {}, {}}});
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngPlay_2"));
   MainForm->Stations.replaceAll({});
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_3"));
-  EXPECT_EQ(MainForm->CurrentStation, -1);
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngPlay_3"));
+  EXPECT_EQ(MainForm->Stations.CurrentStation, -1);
 }
 
 // Bounds stored while another screen was attached would leave the window out of reach.
@@ -238,74 +246,76 @@ TEST(MainWindowBounds, StoredBoundsOffEveryScreenGiveTheFallback) {
 TEST_F(MainWindow, OnTopFromTheSettingsAndByTheButton) {
   startShown({QStringLiteral("\"AlwaysOnTop\"=dword:00000001")});
   EXPECT_TRUE(MainForm->alwaysOnTop());
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngUntop_2"));
-  enter(MainForm->OntopImage);
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngUntop_1"));
-  leave(MainForm->OntopImage);
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngUntop_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngUntop_2"));
+  enter(mainWindowPart<qv::ui::ImageButton>("OntopImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngUntop_1"));
+  leave(mainWindowPart<qv::ui::ImageButton>("OntopImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngUntop_2"));
 
-  QTest::mouseClick(MainForm->OntopImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("OntopImage"), Qt::LeftButton);
   EXPECT_FALSE(MainForm->alwaysOnTop());
   EXPECT_TRUE(MainForm->isVisible());
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngTop_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngTop_2"));
   run.finish();
   EXPECT_TRUE(run.profile.settingsText().contains("\"AlwaysOnTop\"=dword:00000000\n"));
 }
 
 TEST_F(MainWindow, HoverSwapsFollowTheStateAtTheMomentOfTheEvent) {
   startShown();
-  enter(MainForm->CloseImage);
-  EXPECT_EQ(MainForm->CloseImage->image(), QStringLiteral("PngClose_1"));
-  leave(MainForm->CloseImage);
-  EXPECT_EQ(MainForm->CloseImage->image(), QStringLiteral("PngClose_2"));
+  enter(mainWindowPart<qv::ui::ImageButton>("CloseImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("CloseImage")->image(), QStringLiteral("PngClose_1"));
+  leave(mainWindowPart<qv::ui::ImageButton>("CloseImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("CloseImage")->image(), QStringLiteral("PngClose_2"));
 
-  enter(MainForm->PlayStopImage);
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_1"));
+  enter(mainWindowPart<qv::ui::ImageButton>("PlayStopImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngPlay_1"));
 
   // Nothing plays: the mute button does not change.
-  enter(MainForm->MuteImage);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_2"));
+  enter(mainWindowPart<qv::ui::ImageButton>("MuteImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSound_2"));
 
   // The first station with looping off: a dimmed previous button stays dimmed; with looping on it lights.
-  MainForm->CurrentStation = 0;
-  MainForm->PreviousImage->setImage(QStringLiteral("PngPrevious_3"));
-  enter(MainForm->PreviousImage);
-  leave(MainForm->PreviousImage);
-  EXPECT_EQ(MainForm->PreviousImage->image(), QStringLiteral("PngPrevious_3"));
+  MainForm->Stations.CurrentStation = 0;
+  mainWindowPart<qv::ui::ImageButton>("PreviousImage")->setImage(QStringLiteral("PngPrevious_3"));
+  enter(mainWindowPart<qv::ui::ImageButton>("PreviousImage"));
+  leave(mainWindowPart<qv::ui::ImageButton>("PreviousImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PreviousImage")->image(), QStringLiteral("PngPrevious_3"));
   SettingsForm->LoopStationCheckBox->setChecked(true);
-  enter(MainForm->PreviousImage);
-  EXPECT_EQ(MainForm->PreviousImage->image(), QStringLiteral("PngPrevious_1"));
+  enter(mainWindowPart<qv::ui::ImageButton>("PreviousImage"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PreviousImage")->image(), QStringLiteral("PngPrevious_1"));
 }
 
 TEST_F(MainWindow, ButtonsShowTheEqualizerTheSettingsAndThePlaylistMenu) {
   startShown();
-  QTest::mouseClick(MainForm->EQImage, Qt::LeftButton);
-  EXPECT_FALSE(MainForm->EQPanel->isHidden());
-  EXPECT_TRUE(MainForm->Splitter2->isVisible());
-  EXPECT_EQ(MainForm->EQImage->image(), QStringLiteral("PngEQ_2")) << "the panel's visibility is not shown";
-  QTest::mouseClick(MainForm->EQImage, Qt::LeftButton);
-  EXPECT_TRUE(MainForm->EQPanel->isHidden());
-  EXPECT_FALSE(MainForm->Splitter2->isVisible());
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("EQImage"), Qt::LeftButton);
+  EXPECT_FALSE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+  EXPECT_TRUE(mainWindowPart<qv::ui::SplitterBar>("Splitter2")->isVisible());
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("EQImage")->image(), QStringLiteral("PngEQ_2"))
+      << "the panel's visibility is not shown";
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("EQImage"), Qt::LeftButton);
+  EXPECT_TRUE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+  EXPECT_FALSE(mainWindowPart<qv::ui::SplitterBar>("Splitter2")->isVisible());
 
-  QTest::mouseClick(MainForm->SettingsImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SettingsImage"), Qt::LeftButton);
   EXPECT_TRUE(SettingsForm->isVisible());
 
-  QTest::mouseClick(MainForm->iMenu, Qt::LeftButton);
-  ASSERT_TRUE(MainForm->PlaylistButtonPopup->isVisible());
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("iMenu"), Qt::LeftButton);
+  ASSERT_TRUE(mainWindowPart<QMenu>("PlaylistButtonPopup")->isVisible());
   // Below the button, or pushed up just enough to stay on the screen.
-  const QPoint below = MainForm->iMenu->mapToGlobal(QPoint(0, 24));
+  const QPoint below = mainWindowPart<qv::ui::ImageButton>("iMenu")->mapToGlobal(QPoint(0, 24));
   const QRect screen = MainForm->screen()->availableGeometry();
-  EXPECT_EQ(MainForm->PlaylistButtonPopup->pos(),
-            QPoint(below.x(), std::min(below.y(), screen.bottom() + 1 - MainForm->PlaylistButtonPopup->height())));
+  EXPECT_EQ(mainWindowPart<QMenu>("PlaylistButtonPopup")->pos(),
+            QPoint(below.x(),
+                   std::min(below.y(), screen.bottom() + 1 - mainWindowPart<QMenu>("PlaylistButtonPopup")->height())));
   QStringList captions;
-  for (const QAction* action : MainForm->PlaylistButtonPopup->actions()) {
+  for (const QAction* action : mainWindowPart<QMenu>("PlaylistButtonPopup")->actions()) {
     captions.append(action->text());
   }
   EXPECT_EQ(captions, (QStringList{QStringLiteral("Open Playlist"), QStringLiteral("Save Playlist"),
                                    QStringLiteral("Add Station"), QString(), QStringLiteral("History"),
                                    QStringLiteral("Sleep timer"), QString(), QStringLiteral("Find stations\u2026"),
                                    QStringLiteral("Check my stations\u2026")}));
-  MainForm->PlaylistButtonPopup->close();
+  mainWindowPart<QMenu>("PlaylistButtonPopup")->close();
 }
 
 // Every way into compact mode has a way back, and the main window comes back where it was.
@@ -314,7 +324,7 @@ TEST_F(MainWindow, CompactModeHandsOverToThePopupPlayerAndBack) {
   MainForm->tray().setAvailability([] { return true; });  // the desktop shows tray icons
   const QRect bounds = MainForm->geometry();
   const auto expectMainWindowBack = [&] {
-    EXPECT_FALSE(MainForm->CompactMode);
+    EXPECT_FALSE(MainForm->compactMode());
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_FALSE(MainForm->isMinimized());
     EXPECT_EQ(MainForm->geometry(), bounds);
@@ -324,8 +334,8 @@ TEST_F(MainWindow, CompactModeHandsOverToThePopupPlayerAndBack) {
   // Tray option on: the tray icon comes with the popup; a single click on it leaves the main window
   // hidden, a double click brings it back and takes the icon away.
   SettingsForm->TrayCheckBox->setChecked(true);
-  QTest::mouseClick(MainForm->SmallImage, Qt::LeftButton);
-  EXPECT_TRUE(MainForm->CompactMode);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SmallImage"), Qt::LeftButton);
+  EXPECT_TRUE(MainForm->compactMode());
   EXPECT_FALSE(MainForm->isVisible());
   ASSERT_TRUE(PopupForm->isVisible());
   EXPECT_EQ(PopupForm->windowType(), Qt::Tool) << "the tray icon stands for the program; no taskbar button";
@@ -344,7 +354,7 @@ TEST_F(MainWindow, CompactModeHandsOverToThePopupPlayerAndBack) {
 
   // Tray option off: the popup gets a taskbar button of its own, and its icon leads back.
   SettingsForm->TrayCheckBox->setChecked(false);
-  QTest::mouseClick(MainForm->SmallImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SmallImage"), Qt::LeftButton);
   EXPECT_TRUE(PopupForm->isVisible());
   EXPECT_EQ(PopupForm->windowType(), Qt::Window);
   EXPECT_FALSE(MainForm->tray().isVisible());
@@ -353,7 +363,7 @@ TEST_F(MainWindow, CompactModeHandsOverToThePopupPlayerAndBack) {
 
   // The popup keeps that taskbar button; "Restore" in the tray menu is another way back.
   SettingsForm->TrayCheckBox->setChecked(true);
-  QTest::mouseClick(MainForm->SmallImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SmallImage"), Qt::LeftButton);
   EXPECT_EQ(PopupForm->windowType(), Qt::Window);
   MainForm->tray().Restore1->trigger();
   expectMainWindowBack();
@@ -366,18 +376,19 @@ TEST_F(MainWindow, ScreenshotShowsTheBackgroundAndTheActiveTopLine) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
   ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
   const QImage shot = MainForm->grab().toImage();
-  const QPoint infoBackground = MainForm->LargeInfoPanel->mapTo(MainForm, QPoint(150, 60));
+  const QPoint infoBackground = mainWindowPart<QWidget>("LargeInfoPanel")->mapTo(MainForm, QPoint(150, 60));
   EXPECT_EQ(shot.pixelColor(infoBackground), QColor(0x37, 0x37, 0x37));
   EXPECT_EQ(shot.pixelColor(200, 0), QColor(0x27, 0x27, 0x27));
   EXPECT_EQ(shot.pixelColor(200, 1), QColor(0x37, 0x37, 0x37)) << "the content starts one pixel lower";
-  EXPECT_EQ(MainForm->LargePanel->y(), 1);
+  EXPECT_EQ(mainWindowPart<QWidget>("LargePanel")->y(), 1);
 
   // Label text in the label colour: its brightest (most covered) pixels come close to it.
-  MainForm->StationLabel->setText(QStringLiteral("HHHH"));
+  mainWindowPart<qv::ui::LinkLabel>("StationLabel")->setText(QStringLiteral("HHHH"));
   QCoreApplication::processEvents();
-  const QImage label =
-      MainForm->grab(QRect(MainForm->StationLabel->mapTo(MainForm, QPoint()), MainForm->StationLabel->size()))
-          .toImage();
+  const QImage label = MainForm
+                           ->grab(QRect(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->mapTo(MainForm, QPoint()),
+                                        mainWindowPart<qv::ui::LinkLabel>("StationLabel")->size()))
+                           .toImage();
   QColor brightest(0x37, 0x37, 0x37);
   for (int y = 0; y < label.height(); ++y) {
     for (int x = 0; x < label.width(); ++x) {
@@ -405,15 +416,15 @@ TEST_F(MainWindow, DraggingTheBackgroundMovesTheWindowAndControlsDoNot) {
   QCoreApplication::processEvents();
   const QPoint start = MainForm->pos();
 
-  const QPoint infoBackground = MainForm->LargeInfoPanel->mapTo(MainForm, QPoint(150, 60));
+  const QPoint infoBackground = mainWindowPart<QWidget>("LargeInfoPanel")->mapTo(MainForm, QPoint(150, 60));
   drag(infoBackground, infoBackground + QPoint(40, 30));
   EXPECT_EQ(MainForm->pos(), start + QPoint(40, 30));
 
   // Controls keep the press: a button, a label, the station list region.
-  for (QWidget* control :
-       {static_cast<QWidget*>(MainForm->PlayStopImage), static_cast<QWidget*>(MainForm->StationLabel),
-        static_cast<QWidget*>(MainForm->PLRightPanel)}) {
-    MainForm->StationLabel->setText(QStringLiteral("Radio One"));
+  for (QWidget* control : {static_cast<QWidget*>(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")),
+                           static_cast<QWidget*>(mainWindowPart<qv::ui::LinkLabel>("StationLabel")),
+                           static_cast<QWidget*>(mainWindowPart<QWidget>("PLRightPanel"))}) {
+    mainWindowPart<qv::ui::LinkLabel>("StationLabel")->setText(QStringLiteral("Radio One"));
     QCoreApplication::processEvents();
     const QPoint on = control->mapTo(MainForm, control->rect().center());
     drag(on, on + QPoint(25, 25));
@@ -421,7 +432,7 @@ TEST_F(MainWindow, DraggingTheBackgroundMovesTheWindowAndControlsDoNot) {
   }
 
   // The logo moves the window too; near the work area's left edge it snaps onto it.
-  const QPoint logo = MainForm->LogoImage->mapTo(MainForm, QPoint(60, 60));
+  const QPoint logo = mainWindowPart<QLabel>("LogoImage")->mapTo(MainForm, QPoint(60, 60));
   drag(logo, logo - QPoint(MainForm->x() - workArea.x() - 6, 0));
   EXPECT_EQ(MainForm->x(), workArea.x());
 }
@@ -446,15 +457,15 @@ TEST_F(MainWindow, ResizeBordersAndSplitters) {
   EXPECT_EQ(MainForm->geometry(), QRect(30, 40, 488, 364));
 
   // Splitter1 sets the logo's width, which is stored as Preview.
-  QTest::mousePress(MainForm->Splitter1, Qt::LeftButton, {}, QPoint(1, 20));
-  QTest::mouseMove(MainForm->Splitter1, QPoint(21, 20));
-  QTest::mouseRelease(MainForm->Splitter1, Qt::LeftButton, {}, QPoint(21, 20));
-  EXPECT_EQ(MainForm->LogoImage->width(), 148);
-  // Splitter5 sets the information panel's height.
-  QTest::mousePress(MainForm->Splitter5, Qt::LeftButton, {}, QPoint(100, 1));
-  QTest::mouseMove(MainForm->Splitter5, QPoint(100, 11));
-  QTest::mouseRelease(MainForm->Splitter5, Qt::LeftButton, {}, QPoint(100, 11));
-  EXPECT_EQ(MainForm->LargePanel->height(), 144);
+  QTest::mousePress(mainWindowPart<qv::ui::SplitterBar>("Splitter1"), Qt::LeftButton, {}, QPoint(1, 20));
+  QTest::mouseMove(mainWindowPart<qv::ui::SplitterBar>("Splitter1"), QPoint(21, 20));
+  QTest::mouseRelease(mainWindowPart<qv::ui::SplitterBar>("Splitter1"), Qt::LeftButton, {}, QPoint(21, 20));
+  EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 148);
+  // infoPanelSplitter sets the information panel's height.
+  QTest::mousePress(mainWindowPart<qv::ui::SplitterBar>("infoPanelSplitter"), Qt::LeftButton, {}, QPoint(100, 1));
+  QTest::mouseMove(mainWindowPart<qv::ui::SplitterBar>("infoPanelSplitter"), QPoint(100, 11));
+  QTest::mouseRelease(mainWindowPart<qv::ui::SplitterBar>("infoPanelSplitter"), Qt::LeftButton, {}, QPoint(100, 11));
+  EXPECT_EQ(mainWindowPart<QWidget>("LargePanel")->height(), 144);
   run.finish();
   EXPECT_TRUE(run.profile.settingsText().contains("\"Preview\"=dword:00000094\n"));
   EXPECT_TRUE(run.profile.settingsText().contains("\"WindowWidth\"=dword:000001e8\n"));

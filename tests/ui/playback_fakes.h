@@ -1,8 +1,8 @@
 #pragma once
 
+#include "desktop/notifier.h"
+#include "desktop/taskbar_presenter.h"
 #include "keep_awake.h"
-#include "notifier.h"
-#include "taskbar_presenter.h"
 
 #include <QStringList>
 

@@ -1,15 +1,15 @@
 // Playing in the main window against the local test server: the reports on the labels, a station
 // played from the list with its name, bit rate and changing titles, a refused connection, the
 // looping rule through the buttons, and what Play asks of the desktop.
-#include "stations/default_playlist.h"
+#include "desktop/popup.h"
 #include "engine.h"
 #include "image_button.h"
 #include "interface_texts.h"
 #include "looping_cases.h"
 #include "playback_controller.h"
 #include "playback_fakes.h"
-#include "popup.h"
 #include "program_run.h"
+#include "stations/default_playlist.h"
 #include "status_report.h"
 #include "stream_server.h"
 
@@ -40,12 +40,12 @@ class PlaybackWindow : public ::testing::Test {
   void TearDown() override { run.finish(); }
 
   void doubleClickRow(int row) {
-    QListView* list = MainForm->StationsList;
+    QListView* list = mainWindowPart<QListView>("StationsList");
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                        list->visualRect(list->model()->index(row, 0)).center());
   }
   static bool waitFor(const std::function<bool()>& done, int ms = 8000) { return QTest::qWaitFor(done, ms); }
-  static QString station() { return MainForm->StationLabel->text(); }
+  static QString station() { return mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(); }
 
   ProgramRun run;
   DesktopLog desktop;
@@ -55,7 +55,7 @@ TEST_F(PlaybackWindow, EachReportChangesItsLabels) {
   struct Case {
     const char* name;
     StatusReport report;
-    QStringList labels;  // station, status, track, leftch, RightCh after the report
+    QStringList labels;  // station, status, track, leftLevel, rightLevel after the report
     const char* playImage;
   };
   const QString old = QStringLiteral("old");
@@ -89,17 +89,20 @@ TEST_F(PlaybackWindow, EachReportChangesItsLabels) {
   };
   for (const Case& c : cases) {
     MainForm->playbackController().stop();  // nothing plays: the buttons show Play
-    for (QLabel* label : {static_cast<QLabel*>(MainForm->StationLabel), static_cast<QLabel*>(MainForm->StatusLabel),
-                          static_cast<QLabel*>(MainForm->TrackLabel), MainForm->leftch, MainForm->RightCh}) {
+    for (QLabel* label : {static_cast<QLabel*>(mainWindowPart<qv::ui::LinkLabel>("StationLabel")),
+                          static_cast<QLabel*>(mainWindowPart<qv::ui::LinkLabel>("StatusLabel")),
+                          static_cast<QLabel*>(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")),
+                          mainWindowPart<QLabel>("leftLevel"), mainWindowPart<QLabel>("rightLevel")}) {
       label->setText(old);
     }
-    MainForm->PlayStopImage->setImage(QStringLiteral("PngPlay_2"));
+    mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->setImage(QStringLiteral("PngPlay_2"));
     desktop.keptAwake = true;
     MainForm->StreamStatusMessage(c.report);
-    const QStringList shown{station(), MainForm->StatusLabel->text(), MainForm->TrackLabel->text(),
-                            MainForm->leftch->text(), MainForm->RightCh->text()};
+    const QStringList shown{station(), mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->text(),
+                            mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text(),
+                            mainWindowPart<QLabel>("leftLevel")->text(), mainWindowPart<QLabel>("rightLevel")->text()};
     EXPECT_EQ(shown, c.labels) << c.name;
-    EXPECT_EQ(MainForm->PlayStopImage->image(), QLatin1String(c.playImage)) << c.name;
+    EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QLatin1String(c.playImage)) << c.name;
     EXPECT_EQ(MainForm->playbackController().playingShown(), c.report.code == qv::playback::ReportCode::Title)
         << c.name;
     EXPECT_EQ(desktop.keptAwake, c.report.code != qv::playback::ReportCode::Failed)
@@ -117,36 +120,40 @@ TEST_F(PlaybackWindow, PlaysALocalStationFromTheListWithItsHeadersAndTitlesAndSt
   SettingsForm->LoopStationCheckBox->setChecked(false);
   MainForm->setWindowState(Qt::WindowMinimized);  // a minimised window announces the station
 
-  // The buffer field shows the engine's buffer as a whole number of 100 ms.
-  ASSERT_TRUE(qv::engine::setConfig(qv::engine::Config::BufferMs, 1260));
+  // The station opens with the buffer the field shows, in whole tenths of a second.
+  SettingsForm->bufferSE->setValue(13);
   doubleClickRow(0);
-  EXPECT_EQ(MainForm->CurrentStation, 0);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
   EXPECT_EQ(SettingsForm->bufferSE->value(), 13);
-  qv::engine::setConfig(qv::engine::Config::BufferMs, 500);
+  EXPECT_EQ(qv::engine::getConfig(qv::engine::Config::BufferMs), 1300U);
+  SettingsForm->bufferSE->setValue(5);
   EXPECT_TRUE(desktop.keptAwake);
   EXPECT_EQ(desktop.notifications, QStringList{QStringLiteral("StationChanged|Quorventale|Local")});
   ASSERT_TRUE(desktop.taskbar);
   EXPECT_EQ(desktop.taskbar->overlay, qv::playback::TaskbarIcon::Sound);
   EXPECT_EQ(desktop.taskbar->buttons[1].icon, qv::playback::TaskbarIcon::Stop);
-  EXPECT_EQ(MainForm->PreviousImage->image(), QStringLiteral("PngPrevious_3")) << "first of the list";
-  EXPECT_EQ(MainForm->NextImage->image(), QStringLiteral("PngNext_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PreviousImage")->image(), QStringLiteral("PngPrevious_3"))
+      << "first of the list";
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("NextImage")->image(), QStringLiteral("PngNext_1"));
 
   EXPECT_TRUE(waitFor([] { return station() == QStringLiteral("Local Radio"); })) << station().toStdString();
-  EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Bitrate 128"));
-  EXPECT_EQ(MainForm->IcyUrl, QStringLiteral("http://127.0.0.1/"));
-  EXPECT_TRUE(waitFor([] { return MainForm->TrackLabel->text() == QStringLiteral("First Song"); }))
-      << MainForm->TrackLabel->text().toStdString();
-  EXPECT_TRUE(waitFor([] { return MainForm->TrackLabel->text() == QStringLiteral("Second Song"); }))
-      << MainForm->TrackLabel->text().toStdString();
-  EXPECT_TRUE(MainForm->streamPlaying());
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngStop_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StatusLabel")->text(), QStringLiteral("Bitrate 128"));
+  EXPECT_EQ(MainForm->stationHomePage(), QStringLiteral("http://127.0.0.1/"));
+  EXPECT_TRUE(waitFor([] {
+    return mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text() == QStringLiteral("First Song");
+  })) << mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text().toStdString();
+  EXPECT_TRUE(waitFor([] {
+    return mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text() == QStringLiteral("Second Song");
+  })) << mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text().toStdString();
+  EXPECT_TRUE(MainForm->playbackController().streamPlaying());
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngStop_2"));
   EXPECT_EQ(PopupForm->PlayImage->image(), QStringLiteral("PngStop_2"));
   EXPECT_EQ(PopupForm->TrackLabel->text(), QStringLiteral("Second Song"));
 
   MainForm->PlayStopImageClick();
-  EXPECT_FALSE(MainForm->streamActive());
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_2"));
-  EXPECT_EQ(MainForm->TrackLabel->text(), QString());
+  EXPECT_FALSE(MainForm->playbackController().streamActive());
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngPlay_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text(), QString());
   EXPECT_EQ(PopupForm->PlayImage->image(), QStringLiteral("PngPlay_2"));
   EXPECT_EQ(PopupForm->TrackLabel->text(), QStringLiteral("Second Song")) << "kept until the next title";
   EXPECT_EQ(station(), QStringLiteral("Local Radio")) << "the station label keeps its text";
@@ -169,7 +176,7 @@ TEST_F(PlaybackWindow, ARefusedConnectionShowsTheErrorWithItsCode) {
   const QString expected = QStringLiteral("Can't play the stream\n(Error code: %1)")
                                .arg(static_cast<int>(qv::engine::ErrorCode::ConnectFailed));
   EXPECT_TRUE(waitFor([&] { return station() == expected; })) << station().toStdString();
-  EXPECT_EQ(MainForm->PlayStopImage->image(), QStringLiteral("PngPlay_2"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("PlayStopImage")->image(), QStringLiteral("PngPlay_2"));
   EXPECT_FALSE(desktop.keptAwake) << "the error lets the system sleep again";
   // The taskbar keeps what the station's start gave it; the popup's play button shows Play.
   ASSERT_TRUE(desktop.taskbar);
@@ -184,14 +191,14 @@ TEST_F(PlaybackWindow, PreviousAndNextFollowTheLoopingRuleAtBothEnds) {
       {{QStringLiteral("A"), {}, {}, {}}, {QStringLiteral("B"), {}, {}, {}}, {QStringLiteral("C"), {}, {}, {}}});
   for (const LoopingCase& c : kLoopingCases) {
     SettingsForm->LoopStationCheckBox->setChecked(c.looping);
-    MainForm->CurrentStation = c.from;
-    MainForm->StationLabel->clear();
+    MainForm->Stations.CurrentStation = c.from;
+    mainWindowPart<qv::ui::LinkLabel>("StationLabel")->clear();
     if (c.next) {
       MainForm->NextImageClick();
     } else {
       MainForm->PreviousImageClick();
     }
-    EXPECT_EQ(MainForm->CurrentStation, c.to) << c.looping << c.from << c.next;
+    EXPECT_EQ(MainForm->Stations.CurrentStation, c.to) << c.looping << c.from << c.next;
     EXPECT_TRUE(waitFor([] { return station().startsWith(qv::l_cantplay); }))
         << "the station was played: " << c.looping << c.from << c.next;
   }
@@ -211,9 +218,11 @@ TEST(PlayOnStart, TheLastStationPlaysAtStartUp) {
             QString());
   ASSERT_TRUE(run.start());
   EXPECT_TRUE(SettingsForm->cbPlayOnStart->isChecked());
-  EXPECT_EQ(MainForm->CurrentStation, 1);
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->StationLabel->text() == QStringLiteral("Second Station"); }, 8000))
-      << MainForm->StationLabel->text().toStdString();
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text() == QStringLiteral("Second Station"); },
+      8000))
+      << mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().toStdString();
   run.finish();
 }
 

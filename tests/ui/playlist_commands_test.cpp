@@ -2,9 +2,9 @@
 #include "addedit.h"
 #include "colours.h"
 #include "file_dialogs.h"
+#include "files/paths.h"
 #include "interface_texts.h"
 #include "logo_cache.h"
-#include "files/paths.h"
 #include "program_run.h"
 #include "scripted_answers.h"
 #include "station_list/station_list_panel.h"
@@ -124,7 +124,7 @@ TEST(FileDialogs, KeepThePlatformsLookAndStartInTheFolderLastUsed) {
 
   const QString lists = run.profile.root() + QStringLiteral("/lists");
   ASSERT_TRUE(writeFile(lists + QStringLiteral("/radio.pls"), "[playlist]\n"));
-  MainForm->PlaylistPath = lists + QStringLiteral("/radio.pls");
+  MainForm->setPlaylistFile(lists + QStringLiteral("/radio.pls"));
   seen = {};
   runFileDialog(dialogs.chooseSaveFile, seen);
   EXPECT_EQ(seen.folder.toStdString(), lists.toStdString()) << "the current playlist's folder";
@@ -198,14 +198,17 @@ class PlaylistCommandsTest : public ::testing::Test {
   }
   QStringList recentRows() const {
     QStringList rows;
-    for (int row = 0; row < MainForm->ListsListBox->count(); ++row) {
-      rows.append(MainForm->ListsListBox->item(row)->text());
+    for (int row = 0; row < mainWindowPart<QListWidget>("ListsListBox")->count(); ++row) {
+      rows.append(mainWindowPart<QListWidget>("ListsListBox")->item(row)->text());
     }
     return rows;
   }
   int boldRecentRow() const {
-    for (int row = 0; row < MainForm->ListsListBox->count(); ++row) {
-      if (MainForm->ListsListBox->item(row)->data(qv::ui::StationRowsModel::IsCurrentRole).toBool()) {
+    for (int row = 0; row < mainWindowPart<QListWidget>("ListsListBox")->count(); ++row) {
+      if (mainWindowPart<QListWidget>("ListsListBox")
+              ->item(row)
+              ->data(qv::ui::StationRowsModel::IsCurrentRole)
+              .toBool()) {
         return row;
       }
     }
@@ -225,7 +228,7 @@ class PlaylistCommandsTest : public ::testing::Test {
 TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndRestarts) {
   start();
   EXPECT_EQ(recentRows(), QStringList{qv::l_unsaved});
-  EXPECT_EQ(MainForm->ListsListBox->sizeHintForRow(0), 15);
+  EXPECT_EQ(mainWindowPart<QListWidget>("ListsListBox")->sizeHintForRow(0), 15);
 
   const QString a = playlist("Jazz Lists.m3u", "#EXTINF:-1,Jazz\nhttp://127.0.0.1:1/jazz\n");
   const QString b = playlist("b.pls", "[playlist]\nFile1=http://127.0.0.1:1/b\nTitle1=B\n");
@@ -235,13 +238,13 @@ TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndResta
   mergeAnswers = {MergeAnswer::Replace, MergeAnswer::Replace, MergeAnswer::Add};
   ASSERT_TRUE(drop({a, b, c}));
   EXPECT_EQ(questions, QStringList(3, QStringLiteral("merge")));
-  EXPECT_EQ(names(MainForm->Stations.PLAY_ARRAY()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+  EXPECT_EQ(names(MainForm->Stations.allStations()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
   EXPECT_EQ(recentRows(), (QStringList{QStringLiteral("b"), QStringLiteral("Jazz Lists")}));
   EXPECT_EQ(boldRecentRow(), 0);
-  EXPECT_EQ(MainForm->PlaylistPath, b);
+  EXPECT_EQ(MainForm->playlistFile(), b);
 
   // Reopening the older entry moves it up and marks it.
-  MainForm->ListsListBox->setCurrentRow(1);
+  mainWindowPart<QListWidget>("ListsListBox")->setCurrentRow(1);
   mergeAnswers = {MergeAnswer::Replace};
   MainForm->playlistCommands().ListsListBoxDblClick(1);
   EXPECT_EQ(recentRows(), (QStringList{QStringLiteral("Jazz Lists"), QStringLiteral("b")}));
@@ -250,16 +253,16 @@ TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndResta
   EXPECT_EQ(recentRows(), (QStringList{QStringLiteral("Jazz Lists"), QStringLiteral("b")}));
   EXPECT_EQ(boldRecentRow(), 0);
 
-  MainForm->ListsListBox->setCurrentRow(0);
+  mainWindowPart<QListWidget>("ListsListBox")->setCurrentRow(0);
   confirmAnswer = false;
-  MainForm->playlistCommands().Delete2Click();
+  MainForm->playlistCommands().deleteRecentPlaylist();
   EXPECT_EQ(recentRows().size(), 2);
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
   confirmAnswer = true;
-  MainForm->playlistCommands().Delete2Click();
+  MainForm->playlistCommands().deleteRecentPlaylist();
   EXPECT_EQ(questions.mid(questions.size() - 2), QStringList(2, qv::l_delete + QLatin1Char('?')));
   EXPECT_EQ(recentRows(), QStringList{QStringLiteral("b")});
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
 
   restart();
   EXPECT_EQ(recentRows(), QStringList{QStringLiteral("b")});
@@ -270,13 +273,13 @@ TEST_F(PlaylistCommandsTest, RecentListFromFirstStartThroughDropsDeletesAndResta
 
 TEST_F(PlaylistCommandsTest, WithUnsavedChangesEachDroppedFileAsksFirstAndCancelSkipsTheRest) {
   start();
-  MainForm->UnsavedPL = true;
+  MainForm->setPlaylistUnsaved(true);
   const QString a = playlist("a.m3u", "http://127.0.0.1:1/a\n");
   const QString b = playlist("b.m3u", "http://127.0.0.1:1/b\n");
   saveAnswers = {SaveAnswer::Cancel};
   ASSERT_TRUE(drop({a, b}));
   EXPECT_EQ(questions, QStringList{QStringLiteral("save first")});
-  EXPECT_TRUE(MainForm->Stations.PLAY_ARRAY().empty());
+  EXPECT_TRUE(MainForm->Stations.allStations().empty());
 
   // Yes saves (to the chosen file) and opens nothing; saving clears the flag, so no more questions.
   questions.clear();
@@ -286,8 +289,8 @@ TEST_F(PlaylistCommandsTest, WithUnsavedChangesEachDroppedFileAsksFirstAndCancel
   ASSERT_TRUE(drop({a, b}));
   EXPECT_EQ(questions, (QStringList{QStringLiteral("save first"), QStringLiteral("merge")}));
   EXPECT_TRUE(QFile::exists(saveAs));
-  EXPECT_FALSE(MainForm->UnsavedPL);
-  EXPECT_EQ(names(MainForm->Stations.PLAY_ARRAY()), QStringList{QStringLiteral("http://127.0.0.1:1/b")});
+  EXPECT_FALSE(MainForm->playlistUnsaved());
+  EXPECT_EQ(names(MainForm->Stations.allStations()), QStringList{QStringLiteral("http://127.0.0.1:1/b")});
 }
 
 TEST_F(PlaylistCommandsTest, SaveWritesTheShownStationsAndAFailureKeepsTheFlag) {
@@ -295,8 +298,8 @@ TEST_F(PlaylistCommandsTest, SaveWritesTheShownStationsAndAFailureKeepsTheFlag) 
   MainForm->Stations.replaceAll({{QStringLiteral("Rock 1"), QStringLiteral("http://r1"), QStringLiteral("Rock"), {}},
                                  {QStringLiteral("Jazz"), QStringLiteral("http://j"), QStringLiteral("Jazz"), {}},
                                  {QStringLiteral("Rock 2"), QStringLiteral("http://r2"), QStringLiteral("rock"), {}}});
-  MainForm->SearchEdit->setText(QStringLiteral("rock"));
-  MainForm->UnsavedPL = true;
+  mainWindowPart<QLineEdit>("SearchEdit")->setText(QStringLiteral("rock"));
+  MainForm->setPlaylistUnsaved(true);
   saveAs = run.profile.root() + QStringLiteral("/rock.PLS");
   MainForm->popSavePlaylistClick();
   QFile saved(saveAs);
@@ -304,18 +307,18 @@ TEST_F(PlaylistCommandsTest, SaveWritesTheShownStationsAndAFailureKeepsTheFlag) 
   EXPECT_EQ(saved.readAll(),
             QByteArray("[playlist]\r\nnumberofentries=2\r\nFile1=http://r1\r\nTitle1=Rock 1\r\nTag1=Rock\r\n"
                        "Preview1=\r\nFile2=http://r2\r\nTitle2=Rock 2\r\nTag2=rock\r\nPreview2=\r\n\r\n"));
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
 
-  MainForm->UnsavedPL = true;
+  MainForm->setPlaylistUnsaved(true);
   saveAs = run.profile.root() + QStringLiteral("/no/such/folder/x.ini");
   MainForm->popSavePlaylistClick();
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(QLatin1String("x.ini")));
 
   saveAs.clear();  // cancelled
   MainForm->popSavePlaylistClick();
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_TRUE(MainForm->playlistUnsaved());
 }
 
 TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
@@ -324,7 +327,7 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
                                  {QStringLiteral("Two"), QStringLiteral("http://2"), {}, {}},
                                  {QStringLiteral("Three"), QStringLiteral("http://3"), {}, {}},
                                  {QStringLiteral("Four"), QStringLiteral("http://4"), {}, {}}});
-  MainForm->CurrentStation = 1;
+  MainForm->Stations.CurrentStation = 1;
   ASSERT_TRUE(AddEditForm);
   EXPECT_EQ(AddEditForm->size(), QSize(416, 150));
   EXPECT_EQ(AddEditForm->bOk->geometry(), QRect(319, 15, 89, 25));
@@ -335,12 +338,12 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
   MainForm->popAddStationClick();
   EXPECT_EQ(AddEditForm->windowTitle(), MainForm->l_addform);
   EXPECT_EQ(AddEditForm->bOk->text(), MainForm->l_addbtn);
-  ASSERT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 5u);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[4], StationEntry{});
+  ASSERT_EQ(MainForm->Stations.allStations().size(), 5u);
+  EXPECT_EQ(MainForm->Stations.allStations()[4], StationEntry{});
   EXPECT_EQ(MainForm->Stations.rowText(4), QStringLiteral("5. "));
 
   // Edit row 3 from the station list's menu: typed blanks stay; the fields are filled and emptied.
-  MainForm->StationsPanel->StationsList->selectRow(2);
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->StationsList->selectRow(2);
   QString shownName;
   QTimer::singleShot(0, AddEditForm, [&] {
     shownName = AddEditForm->eName->text();
@@ -348,11 +351,11 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
     AddEditForm->eTag->setText(QStringLiteral(" tag"));
     AddEditForm->bOk->click();
   });
-  MainForm->StationsPanel->Edit1Click();
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->editStation();
   EXPECT_EQ(shownName, QStringLiteral("Three"));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY()[2],
+  EXPECT_EQ(MainForm->Stations.allStations()[2],
             (StationEntry{QStringLiteral("  Drei <b>x</b> "), QStringLiteral("http://3"), QStringLiteral(" tag"), {}}));
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   EXPECT_TRUE(AddEditForm->eName->text().isEmpty());
 
   // Cancel stores nothing.
@@ -361,7 +364,7 @@ TEST_F(PlaylistCommandsTest, TheEditorAddsAndEditsStationsAsTyped) {
     AddEditForm->bcancel->click();
   });
   MainForm->popAddStationClick();
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 5u);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 5u);
 }
 
 TEST_F(PlaylistCommandsTest, LogosComeFromTheLocalServerAndAStoredErrorPageGivesWayToTheDefault) {
@@ -378,10 +381,10 @@ TEST_F(PlaylistCommandsTest, LogosComeFromTheLocalServerAndAStoredErrorPageGives
                                  {QStringLiteral("Broken"), QStringLiteral("http://b"), {}, errorPage},
                                  {QStringLiteral("None"), QStringLiteral("http://n"), {}, {}}});
   const QImage defaultLogo = MainForm->skin().image(QStringLiteral("PngStationLogo4")).toImage();
-  const auto shown = [] { return MainForm->LogoImage->pixmap().toImage(); };
+  const auto shown = [] { return mainWindowPart<QLabel>("LogoImage")->pixmap().toImage(); };
 
   qv::playlists::LogoFetcher& fetcher = MainForm->playlistCommands().logoFetcher();
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->playlistCommands().showStationLogo();
   EXPECT_EQ(shown(), defaultLogo);  // until the logo has come
   fetcher.waitForDone();
@@ -392,7 +395,7 @@ TEST_F(PlaylistCommandsTest, LogosComeFromTheLocalServerAndAStoredErrorPageGives
   EXPECT_EQ(MainForm->stationLogoFile(), goodFile);
 
   // The error page is stored, fails to load, and goes; the default logo shows.
-  MainForm->CurrentStation = 1;
+  MainForm->Stations.CurrentStation = 1;
   MainForm->playlistCommands().showStationLogo();
   fetcher.waitForDone();
   EXPECT_EQ(shown(), defaultLogo);
@@ -402,18 +405,18 @@ TEST_F(PlaylistCommandsTest, LogosComeFromTheLocalServerAndAStoredErrorPageGives
 
   // So does a damaged file already in the cache.
   ASSERT_TRUE(writeFile(brokenFile, "<html>Not Found</html>"));
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->playlistCommands().showStationLogo();
-  MainForm->CurrentStation = 1;
+  MainForm->Stations.CurrentStation = 1;
   MainForm->playlistCommands().showStationLogo();
   EXPECT_EQ(shown(), defaultLogo);
   EXPECT_FALSE(QFile::exists(brokenFile));
 
   // The cached file is used without the server.
-  MainForm->CurrentStation = 2;
+  MainForm->Stations.CurrentStation = 2;
   MainForm->playlistCommands().showStationLogo();
   EXPECT_EQ(shown(), defaultLogo);
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->playlistCommands().showStationLogo();
   EXPECT_EQ(shown().size(), QSize(6, 2));
 }
@@ -432,7 +435,7 @@ TEST_F(PlaylistCommandsTest, TheEditorStoresTheLogoAndSaysWhenItCannot) {
   ASSERT_EQ(informed.size(), 1);
   EXPECT_TRUE(informed[0].startsWith(QStringLiteral("Can't save logo image to local storage! ") +
                                      qv::paths::CoversFolder() + QStringLiteral("/abx\u2014logo.png")));
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().back().Preview, QStringLiteral(" /local/file/logo.png "));
+  EXPECT_EQ(MainForm->Stations.allStations().back().Preview, QStringLiteral(" /local/file/logo.png "));
 }
 
 }  // namespace

@@ -1,17 +1,29 @@
 #pragma once
 
 #include "addedit.h"
-#include "log/error_report.h"
+#include "desktop/popup.h"
 #include "lifecycle_capture.h"
-#include "main.h"
-#include "popup.h"
+#include "log/error_report.h"
+#include "main_window/main_window.h"
 #include "program.h"
 #include "recording_backend.h"
 #include "settings.h"
 #include "settings/reg_file_backend.h"
 #include "test_profile.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+
+//! A part of the main window, found by its object name: the window keeps its widgets to itself.
+template <typename Part>
+Part* mainWindowPart(const char* name) {
+  Part* part = MainForm ? MainForm->findChild<Part*>(QLatin1String(name)) : nullptr;
+  if (!part) {
+    ADD_FAILURE() << "the main window has no part named " << name;
+  }
+  return part;
+}
 
 //! One run of the program on a throw-away profile: the real settings file below the profile,
 //! every settings opening recorded, the stage trace captured and error boxes collected instead of

@@ -1,5 +1,6 @@
 // Each stored settings file and what the windows show after start-up: fallbacks, wrong types and
 // group fallbacks.
+#include "playback_controller.h"
 #include "program_run.h"
 
 #include <QCheckBox>
@@ -57,9 +58,9 @@ QRect centreFallback() {
 
 const ReadCase kCases[] = {
     {"VolumeStored", lines({R"("Volume"=dword:00000028)"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->VolumeTB->value(), 40); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->playbackController().volume(), 40); }},
     {"VolumeAsStringGives100", lines({R"("Volume"="40")"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->VolumeTB->value(), 100); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->playbackController().volume(), 100); }},
     {"BoundsStored",
      lines({R"("WindowLeft"=dword:0000000a)", R"("WindowTop"=dword:00000014)", R"("WindowWidth"=dword:000001f4)",
             R"("WindowHeight"=dword:00000190)"}),
@@ -89,18 +90,18 @@ const ReadCase kCases[] = {
      lines({R"("EQPanel"=dword:00000001)", R"("Preview"=dword:00000064)", R"("LeftPanel"=dword:000000c8)",
             R"("TagsPanel"=dword:00000050)"}),
      [](ProgramRun&) {
-       EXPECT_FALSE(MainForm->EQPanel->isHidden());
-       EXPECT_EQ(MainForm->LogoImage->width(), 100);
-       EXPECT_EQ(MainForm->PLLeftPanel->width(), 200);
-       EXPECT_EQ(MainForm->TagsListBox->height(), 80);
+       EXPECT_FALSE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+       EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 100);
+       EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 200);
+       EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 80);
      }},
     {"PreviewMissingHidesTheShownPanel",
      lines({R"("EQPanel"=dword:00000001)", R"("LeftPanel"=dword:000000c8)", R"("TagsPanel"=dword:00000050)"}),
      [](ProgramRun&) {
-       EXPECT_TRUE(MainForm->EQPanel->isHidden());
-       EXPECT_EQ(MainForm->LogoImage->width(), 128);
-       EXPECT_EQ(MainForm->PLLeftPanel->width(), 106);
-       EXPECT_EQ(MainForm->TagsListBox->height(), 38);
+       EXPECT_TRUE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+       EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 128);
+       EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 106);
+       EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 38);
      }},
     {"HideToTrayUnreadableIsWrittenFalseAtOnce", lines({R"("HideToTray"="yes")"}),
      [](ProgramRun& run) {
@@ -121,11 +122,11 @@ const ReadCase kCases[] = {
      }},
     {"LastStationAndUnsaved", lines({R"("LastStation"=dword:00000005)", R"("UnsavedPL"=dword:00000001)"}),
      [](ProgramRun&) {
-       EXPECT_EQ(MainForm->CurrentStation, 5);
-       EXPECT_TRUE(MainForm->UnsavedPL);
+       EXPECT_EQ(MainForm->Stations.CurrentStation, 5);
+       EXPECT_TRUE(MainForm->playlistUnsaved());
      }},
     {"LastStationUnreadableGivesZero", lines({R"("LastStation"="5")"}),
-     [](ProgramRun&) { EXPECT_EQ(MainForm->CurrentStation, 0); }},
+     [](ProgramRun&) { EXPECT_EQ(MainForm->Stations.CurrentStation, 0); }},
     {"PopupWidth", lines({R"("PopupFormWidth"=dword:000000c8)"}),
      [](ProgramRun&) { EXPECT_EQ(PopupForm->width(), 200); }},
     {"PopupWidthUnreadableGives310", lines({R"("PopupFormWidth"="200")"}),

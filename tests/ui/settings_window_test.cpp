@@ -4,13 +4,13 @@
 #include "shipped_languages.h"
 #include "text_fit.h"
 
+#include "desktop/tray.h"
 #include "engine.h"
 #include "hover_link_label.h"
 #include "open_url.h"
 #include "qt_translations.h"
 #include "sound/eq_panel.h"
 #include "station_list/station_list_panel.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,10 +34,11 @@ TEST(SettingsWindow, PickingALanguageChangesEveryShownTextAtOnce) {
 
   pickLanguage(QStringLiteral("German"));
   EXPECT_TRUE(MainForm->languageFile().endsWith(QLatin1String("/German.txt")));
-  EXPECT_EQ(MainForm->popOpenPL->text(), QStringLiteral("Wiedergabeliste öffnen"));
-  EXPECT_EQ(MainForm->StationsPanel->lRecent->text(), QStringLiteral("Letzte Listen"));
-  EXPECT_EQ(MainForm->SearchEdit->placeholderText(), QStringLiteral("Suchen"));
-  EXPECT_EQ(MainForm->Equalizer->reverbLabel->text(), QStringLiteral("Hall"));
+  EXPECT_EQ(mainWindowPart<QAction>("popOpenPL")->text(), QStringLiteral("Wiedergabeliste öffnen"));
+  EXPECT_EQ(mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->lRecent->text(),
+            QStringLiteral("Letzte Listen"));
+  EXPECT_EQ(mainWindowPart<QLineEdit>("SearchEdit")->placeholderText(), QStringLiteral("Suchen"));
+  EXPECT_EQ(mainWindowPart<qv::ui::EqPanel>("Equalizer")->reverbLabel->text(), QStringLiteral("Hall"));
   EXPECT_EQ(MainForm->tray().Restore1->text(), QStringLiteral("Wiederherstellen"));
   EXPECT_EQ(MainForm->saveDialogFilters().first(), QStringLiteral("INI-Dateien (*.ini)"));
   EXPECT_EQ(MainForm->openDialogFilters()[2], QStringLiteral("ShoutCast, Icecast (*.pls *.ini)"));
@@ -48,8 +49,8 @@ TEST(SettingsWindow, PickingALanguageChangesEveryShownTextAtOnce) {
 
   // A language without a file brings every text back to English.
   pickLanguage(QStringLiteral("Klingon"));
-  EXPECT_EQ(MainForm->popOpenPL->text(), QStringLiteral("Open Playlist"));
-  EXPECT_EQ(MainForm->Equalizer->reverbLabel->text(), QStringLiteral("Reverb"));
+  EXPECT_EQ(mainWindowPart<QAction>("popOpenPL")->text(), QStringLiteral("Open Playlist"));
+  EXPECT_EQ(mainWindowPart<qv::ui::EqPanel>("Equalizer")->reverbLabel->text(), QStringLiteral("Reverb"));
   EXPECT_EQ(qv::l_connecting, QStringLiteral("connecting"));
   EXPECT_EQ(SettingsForm->windowTitle(), QStringLiteral("Settings"));
   EXPECT_EQ(SettingsForm->CloseButton->text(), QStringLiteral("Close"));
@@ -83,8 +84,10 @@ QString yesButtonText() {
 }
 
 QStringList titleBarHints() {
-  return {MainForm->MinimizeImage->toolTip(), MainForm->OntopImage->toolTip(), MainForm->SmallImage->toolTip(),
-          MainForm->CloseImage->toolTip()};
+  return {mainWindowPart<qv::ui::ImageButton>("MinimizeImage")->toolTip(),
+          mainWindowPart<qv::ui::ImageButton>("OntopImage")->toolTip(),
+          mainWindowPart<qv::ui::ImageButton>("SmallImage")->toolTip(),
+          mainWindowPart<qv::ui::ImageButton>("CloseImage")->toolTip()};
 }
 
 // The title-bar buttons (minimize and compact mode look alike) say what they do, in the language.
@@ -101,7 +104,7 @@ TEST(SettingsWindow, TheTitleBarHintsFollowTheLanguage) {
   EXPECT_EQ(titleBarHints(), (QStringList{QStringLiteral("Réduire"), QStringLiteral("Toujours au premier plan"),
                                           QStringLiteral("Mode compact"), QStringLiteral("Fermer")}));
   pickLanguage(QStringLiteral("English"));
-  EXPECT_EQ(MainForm->MinimizeImage->toolTip(), QStringLiteral("Minimize"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MinimizeImage")->toolTip(), QStringLiteral("Minimize"));
   run.finish();
 }
 
@@ -225,7 +228,7 @@ TEST(SettingsWindow, ClosingHandsTheBufferLengthToTheNextStation) {
   ProgramRun run;
   ASSERT_TRUE(run.start());
   MainForm->Stations.replaceAll({{QStringLiteral("Nowhere"), QStringLiteral("http://127.0.0.1:9/"), {}, {}}});
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
 
   // Escape, the close button and the close box each close (hide) the window and hand it on.
   const std::function<void()> ways[] = {
@@ -243,10 +246,12 @@ TEST(SettingsWindow, ClosingHandsTheBufferLengthToTheNextStation) {
     ++tenths;
   }
 
-  // The next station opens with it, and the field shows what the engine uses.
+  // The next station opens with it, and the field shows what the engine uses: opening a station
+  // never writes the setting back.
   SettingsForm->bufferSE->setValue(3);
   MainForm->Play();
-  EXPECT_EQ(SettingsForm->bufferSE->value(), 22);
+  EXPECT_EQ(SettingsForm->bufferSE->value(), 3);
+  EXPECT_EQ(qv::engine::getConfig(qv::engine::Config::BufferMs), 300U);
   run.finish();
   qv::engine::setConfig(qv::engine::Config::BufferMs, 500);
 }

@@ -1,5 +1,6 @@
 // The main window's sound controls: the volume sources, mute, the level brackets and the
 // equalizer panel, on the real window and, where the stream matters, on a real local stream.
+#include "engine.h"
 #include "eq_presets.h"
 #include "playback_controller.h"
 #include "program_run.h"
@@ -58,15 +59,15 @@ class SoundControls : public ::testing::Test {
 };
 
 TEST_F(SoundControls, BarPressAndDragSetTheVolumeAndTheBrightBarFollowsThePointer) {
-  QWidget* empty = MainForm->VolEmptyImage;
-  QWidget* full = MainForm->VolFullImage;
-  MainForm->VolumeTB->setValue(100);
+  QWidget* empty = mainWindowPart<qv::ui::ImageButton>("VolEmptyImage");
+  QWidget* full = mainWindowPart<qv::ui::ImageButton>("VolFullImage");
+  MainForm->playbackController().setVolume(100);
 
   mouse(empty, QEvent::MouseButtonPress, 40, Qt::RightButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 100) << "only the left button sets the volume";
+  EXPECT_EQ(MainForm->playbackController().volume(), 100) << "only the left button sets the volume";
 
   mouse(empty, QEvent::MouseButtonPress, 40, Qt::LeftButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
   EXPECT_EQ(full->width(), 40);
 
   struct Step {
@@ -78,17 +79,17 @@ TEST_F(SoundControls, BarPressAndDragSetTheVolumeAndTheBrightBarFollowsThePointe
   for (const Step& step : {Step{70, 70, 70}, Step{130, 100, 130}, Step{-5, 0, 0}, Step{25, 25, 25}}) {
     SCOPED_TRACE(step.x);
     mouse(full, QEvent::MouseMove, step.x, Qt::LeftButton);
-    EXPECT_EQ(MainForm->VolumeTB->value(), step.volume);
+    EXPECT_EQ(MainForm->playbackController().volume(), step.volume);
     EXPECT_EQ(full->width(), step.brightWidth);
     EXPECT_EQ(full->toolTip(), QString::number(step.x));
   }
 
   mouse(full, QEvent::MouseButtonRelease, 25, Qt::LeftButton);
   mouse(empty, QEvent::MouseMove, 90, Qt::NoButton);
-  EXPECT_EQ(MainForm->VolumeTB->value(), 25) << "after the release a move does nothing";
+  EXPECT_EQ(MainForm->playbackController().volume(), 25) << "after the release a move does nothing";
 
   // Any other source sizes the bright bar to the position.
-  MainForm->VolumeTB->setValue(60);
+  MainForm->playbackController().setVolume(60);
   EXPECT_EQ(full->width(), 60);
 }
 
@@ -115,19 +116,19 @@ TEST_F(SoundControls, WheelMovesTheVolumeByItsStepExceptOverAPlainList) {
     SCOPED_TRACE(std::string(c.over) + " " + std::to_string(c.delta) + (c.invert ? " inverted" : ""));
     SettingsForm->MouseStepSpin->setValue(c.step);
     SettingsForm->InvertMouseCheckBox->setChecked(c.invert);
-    MainForm->VolumeTB->setValue(c.start);
+    MainForm->playbackController().setVolume(c.start);
     auto* target = MainForm->findChild<QWidget*>(QLatin1String(c.over));
     ASSERT_NE(target, nullptr);
     if (auto* list = qobject_cast<QAbstractScrollArea*>(target)) {
       target = list->viewport();
     }
     wheel(target, c.delta);
-    EXPECT_EQ(MainForm->VolumeTB->value(), c.expected);
+    EXPECT_EQ(MainForm->playbackController().volume(), c.expected);
   }
 }
 
 TEST_F(SoundControls, BandFocusShowsCustomAndOnlyTheUserChoosesAPreset) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   MainForm->EQImageClick();
   MainForm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
@@ -171,25 +172,28 @@ TEST_F(SoundControls, ALevelChangeNeverLaysOutTheInformationPanel) {
     }
   } counts;
   QCoreApplication::processEvents();
-  counts.panel = MainForm->LargeInfoPanel;
+  counts.panel = mainWindowPart<QWidget>("LargeInfoPanel");
   counts.window = MainForm;
-  counts.level = MainForm->leftch;
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftch}) {
+  counts.level = mainWindowPart<QLabel>("leftLevel");
+  for (QObject* watched : std::initializer_list<QObject*>{mainWindowPart<QWidget>("LargeInfoPanel"), MainForm,
+                                                          mainWindowPart<QLabel>("leftLevel")}) {
     watched->installEventFilter(&counts);
   }
-  const QSize levelSize = MainForm->leftch->size();
+  const QSize levelSize = mainWindowPart<QLabel>("leftLevel")->size();
   for (const char* brackets : {"(", "(((", "", "(("}) {
-    MainForm->leftch->setText(QString::fromLatin1(brackets));
-    MainForm->RightCh->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
+    mainWindowPart<QLabel>("leftLevel")->setText(QString::fromLatin1(brackets));
+    mainWindowPart<QLabel>("rightLevel")
+        ->setText(QString::fromLatin1(brackets).replace(QLatin1Char('('), QLatin1Char(')')));
     QCoreApplication::processEvents();
   }
-  for (QObject* watched : std::initializer_list<QObject*>{MainForm->LargeInfoPanel, MainForm, MainForm->leftch}) {
+  for (QObject* watched : std::initializer_list<QObject*>{mainWindowPart<QWidget>("LargeInfoPanel"), MainForm,
+                                                          mainWindowPart<QLabel>("leftLevel")}) {
     watched->removeEventFilter(&counts);
   }
   EXPECT_EQ(counts.layoutRequests, 0);
   EXPECT_GE(counts.levelPaints, 1) << "the label shows its new brackets";
   EXPECT_EQ(counts.windowPaints, 0) << "the window beneath the opaque label is not painted again";
-  EXPECT_EQ(MainForm->leftch->size(), levelSize);
+  EXPECT_EQ(mainWindowPart<QLabel>("leftLevel")->size(), levelSize);
   EXPECT_GT(levelSize.height(), 0);
 }
 
@@ -208,7 +212,7 @@ class SoundOnAStream : public SoundControls {
   bool playAndWait() {
     qv::playback::PlaybackController& controller = MainForm->playbackController();
     const engine::Handle before = controller.stream();
-    MainForm->CurrentStation = 0;
+    MainForm->Stations.CurrentStation = 0;
     MainForm->Play();
     const bool playing =
         QTest::qWaitFor([&] { return controller.stream() != before && controller.streamPlaying(); }, 10000);
@@ -223,33 +227,33 @@ class SoundOnAStream : public SoundControls {
 };
 
 TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSetAgain) {
-  MainForm->TagsListBox->setFocus();  // not a plain list box: the window's keys act
-  MainForm->VolumeTB->setValue(40);
+  mainWindowPart<QListWidget>("TagsListBox")->setFocus();  // not a plain list box: the window's keys act
+  MainForm->playbackController().setVolume(40);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.4F);
-  mouse(MainForm->VolEmptyImage, QEvent::MouseButtonPress, 70, Qt::LeftButton);
-  mouse(MainForm->VolEmptyImage, QEvent::MouseButtonRelease, 70, Qt::LeftButton);
+  mouse(mainWindowPart<qv::ui::ImageButton>("VolEmptyImage"), QEvent::MouseButtonPress, 70, Qt::LeftButton);
+  mouse(mainWindowPart<qv::ui::ImageButton>("VolEmptyImage"), QEvent::MouseButtonRelease, 70, Qt::LeftButton);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.7F);
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_Down);
-  EXPECT_FLOAT_EQ(streamVolume(stream), qv::playback::streamVolume(MainForm->VolumeTB->value()));
-  EXPECT_LT(MainForm->VolumeTB->value(), 70);
-  MainForm->VolumeTB->setValue(50);
+  EXPECT_FLOAT_EQ(streamVolume(stream), qv::playback::streamVolume(MainForm->playbackController().volume()));
+  EXPECT_LT(MainForm->playbackController().volume(), 70);
+  MainForm->playbackController().setVolume(50);
 
   MainForm->MuteImageClick();
   EXPECT_EQ(streamVolume(stream), 0.0F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSD_1"));
-  EXPECT_EQ(MainForm->VolumeTB->value(), 50) << "mute leaves the volume where it is";
-  EXPECT_TRUE(MainForm->streamMuted());
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSD_1"));
+  EXPECT_EQ(MainForm->playbackController().volume(), 50) << "mute leaves the volume where it is";
+  EXPECT_TRUE(MainForm->playbackController().streamMuted());
   QTest::keyClick(MainForm->windowHandle(), Qt::Key_M);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.5F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSound_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSound_1"));
 
   // The wheel unmutes; the image keeps its muted look until the pointer comes by.
   MainForm->MuteImageClick();
   SettingsForm->MouseStepSpin->setValue(10);
   SettingsForm->InvertMouseCheckBox->setChecked(false);
-  wheel(MainForm->LargeInfoPanel, 120);
+  wheel(mainWindowPart<QWidget>("LargeInfoPanel"), 120);
   EXPECT_FLOAT_EQ(streamVolume(stream), 0.6F);
-  EXPECT_EQ(MainForm->MuteImage->image(), QStringLiteral("PngSD_1"));
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("MuteImage")->image(), QStringLiteral("PngSD_1"));
 
   // Mute acts only while the stream plays.
   ASSERT_TRUE(engine::channelPause(stream));
@@ -259,12 +263,12 @@ TEST_F(SoundOnAStream, EverySourceReachesTheStreamAndMuteLastsUntilTheVolumeIsSe
 
 TEST_F(SoundOnAStream, TheLevelBracketsFollowThePlayingStreamAndClearWhenItStops) {
   // The tone is at half of full scale: two brackets on each side.
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftch->text() == QStringLiteral("(("); }, 5000))
-      << MainForm->leftch->text().toStdString();
-  EXPECT_EQ(MainForm->RightCh->text(), QStringLiteral("))"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return mainWindowPart<QLabel>("leftLevel")->text() == QStringLiteral("(("); }, 5000))
+      << mainWindowPart<QLabel>("leftLevel")->text().toStdString();
+  EXPECT_EQ(mainWindowPart<QLabel>("rightLevel")->text(), QStringLiteral("))"));
   ASSERT_TRUE(engine::channelStop(stream));
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->leftch->text().isEmpty(); }, 2000));
-  EXPECT_TRUE(MainForm->RightCh->text().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([] { return mainWindowPart<QLabel>("leftLevel")->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(mainWindowPart<QLabel>("rightLevel")->text().isEmpty());
 }
 
 std::array<float, 6> bandGains(const std::array<engine::Handle, 6>& bands) {
@@ -286,7 +290,7 @@ qv::dsp::ReverbParameters reverbOf(engine::Handle reverb) {
 }
 
 TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   EXPECT_EQ(bandGains(bandEffects()), (std::array<float, 6>{0, 0, 0, 0, 0, 0}));
   qv::dsp::ReverbParameters reverb = reverbOf(reverbEffect());
   EXPECT_FLOAT_EQ(reverb.reverbMixDb, -96.0F);
@@ -310,9 +314,10 @@ TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
 
   // A failed open: no effects, and the sliders still move without complaint.
   MainForm->Stations.replaceAll({{QStringLiteral("Nowhere"), QStringLiteral("http://127.0.0.1:1/"), {}, {}}});
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   MainForm->Play();
-  EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->StationLabel->text().startsWith(qv::l_cantplay); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().startsWith(qv::l_cantplay); }, 10000));
   EXPECT_EQ(bandEffects(), (std::array<engine::Handle, 6>{}));
   EXPECT_EQ(reverbEffect(), 0U);
   eq.bandSliders[2]->setValue(0);
@@ -321,7 +326,7 @@ TEST_F(SoundOnAStream, EachNewStreamHasTheSlidersAsTheyStand) {
 }
 
 TEST_F(SoundOnAStream, APresetWritesOnlyTheBandsWhoseSliderMoves) {
-  qv::ui::EqPanel& eq = *MainForm->Equalizer;
+  qv::ui::EqPanel& eq = *mainWindowPart<qv::ui::EqPanel>("Equalizer");
   // A mark on band 4's effect shows whether choosing a preset wrote that band.
   ASSERT_TRUE(engine::fxSetParameters(bandEffects()[3], qv::dsp::ParametricEqParameters{3500.0F, 18.0F, 7.0F}));
   struct Step {

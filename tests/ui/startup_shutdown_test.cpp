@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "playback_controller.h"
 #include "stations/default_playlist.h"
 
 #include <QCheckBox>
@@ -47,23 +48,24 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(MainForm->geometry(), QRect(static_cast<int>(std::lrint(screen.width() / 2.0)),
                                         static_cast<int>(std::lrint(screen.height() / 2.0)), 418, 314));
-  EXPECT_EQ(MainForm->VolumeTB->value(), 100);
+  EXPECT_EQ(MainForm->playbackController().volume(), 100);
   EXPECT_EQ(MainForm->l_buf, QStringLiteral("buffering"));
   EXPECT_EQ(qv::l_unsaved, QStringLiteral("Unsaved"));
   EXPECT_FALSE(MainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_TRUE(MainForm->EQPanel->isHidden());
-  EXPECT_EQ(MainForm->LogoImage->width(), 128);
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 106);
-  EXPECT_EQ(MainForm->TagsListBox->height(), 38);
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_FALSE(MainForm->UnsavedPL);
-  EXPECT_TRUE(MainForm->StationLabel->text().isEmpty());
+  EXPECT_TRUE(mainWindowPart<QWidget>("EQPanel")->isHidden());
+  EXPECT_EQ(mainWindowPart<QLabel>("LogoImage")->width(), 128);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 106);
+  EXPECT_EQ(mainWindowPart<QListWidget>("TagsListBox")->height(), 38);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().isEmpty());
   EXPECT_TRUE(MainForm->languageFile().endsWith(QLatin1String("/Languages/.txt")));
   EXPECT_TRUE(QFileInfo(run.profile.dataFolder()).isDir());
   EXPECT_EQ(run.trace.notes.filter(QStringLiteral("register media keys:")).size(), 1);
   EXPECT_TRUE(MainForm->skin().isLoaded());
-  EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("main 8 skin"))) << "the skin stage runs";
-  EXPECT_EQ(MainForm->OntopImage->image(), QStringLiteral("PngTop_2"));
+  EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("main window: skin")))
+      << "the skin stage runs";
+  EXPECT_EQ(mainWindowPart<qv::ui::ImageButton>("OntopImage")->image(), QStringLiteral("PngTop_2"));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("engine version")));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("audio output")))
       << "the audio output is set up";
@@ -98,14 +100,13 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
 
   EXPECT_EQ(run.trace.stages, list({"create main window",
-                                    "main 1 file dropping",
-                                    "main 2 MainWindowHandle",
-                                    "main 3 engine version",
-                                    "main 4 output rate",
-                                    "main 5-6 audio output",
-                                    "main 7 clear labels",
-                                    "main 8 skin",
-                                    "main 9 settings",
+                                    "main window: file dropping",
+                                    "main window: engine version",
+                                    "main window: output rate",
+                                    "main window: audio output",
+                                    "main window: clear labels",
+                                    "main window: skin",
+                                    "main window: settings",
                                     "M1",
                                     "M1 fallback",
                                     "M2",
@@ -119,14 +120,14 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
                                     "M6 fallback",
                                     "M7",
                                     "M7 fallback",
-                                    "main 10 last station",
+                                    "main window: last station",
                                     "M8",
                                     "M8 fallback",
                                     "M9",
                                     "M9 fallback",
-                                    "main 11 DataFolder",
-                                    "main 12 default playlist",
-                                    "main 13 recent playlists",
+                                    "main window: data folder",
+                                    "main window: default playlist",
+                                    "main window: recent playlists",
                                     "create settings window",
                                     "settings 1 language list",
                                     "settings 2 read settings",
@@ -147,11 +148,11 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
                                     "P1",
                                     "P1 fallback",
                                     "create add/edit dialog",
-                                    "close 1 media keys",
-                                    "close 2 settings",
-                                    "close 3 skin",
-                                    "close 4 default playlist",
-                                    "close 5 recent playlists",
+                                    "close: media keys",
+                                    "close: settings",
+                                    "close: skin",
+                                    "close: default playlist",
+                                    "close: recent playlists",
                                     "destroy add/edit dialog",
                                     "destroy popup",
                                     "destroy settings window",
@@ -180,8 +181,8 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
   // Shutdown always writes the program's own playlist, also after a start without one.
   EXPECT_EQ(fileBytes(run.profile.dataFolder() + QStringLiteral("/default_playlist.ini")),
             QByteArray("\xEF\xBB\xBF[playlist]\r\nPath=\r\n\r\n"));
-  EXPECT_FALSE(
-      run.trace.notes.contains(QStringLiteral("main 12 default playlist skipped: its subsystem is not built yet")));
+  EXPECT_FALSE(run.trace.notes.contains(
+      QStringLiteral("main window: default playlist skipped: its subsystem is not built yet")));
   EXPECT_FALSE(run.trace.notes.join(QLatin1Char('\n')).contains(QLatin1String("audio release")))
       << "the audio output is released";
 }
@@ -197,10 +198,11 @@ TEST(StartupShutdown, AnAudioOutputThatCannotBeSetUpEndsStartUp) {
   EXPECT_FALSE(run.start());
   qputenv("SDL_AUDIODRIVER", previousDriver);
 
-  EXPECT_EQ(run.trace.stages.last(), QStringLiteral("main 5-6 audio output"));
-  EXPECT_TRUE(run.trace.notes.contains(QStringLiteral("main 5-6 audio output failed")));
+  EXPECT_EQ(run.trace.stages.last(), QStringLiteral("main window: audio output"));
+  EXPECT_TRUE(run.trace.notes.contains(QStringLiteral("main window: audio output failed")));
   ASSERT_NE(MainForm, nullptr);
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Can`t initialize device\r\n(Error code: 4)"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(),
+            QStringLiteral("Can`t initialize device\r\n(Error code: 4)"));
   EXPECT_EQ(SettingsForm, nullptr);
   EXPECT_EQ(PopupForm, nullptr);
   // The window never shows: the message reaches the user through the error box.
@@ -214,10 +216,10 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   run.profile.addLanguageFiles({QStringLiteral("German.txt"), QStringLiteral("French.txt")});
   ASSERT_TRUE(run.start());
   MainForm->Stations.replaceAll(someStations(5));
-  MainForm->PlaylistPath = QStringLiteral("/music/radio.pls");
-  MainForm->VolumeTB->setValue(40);
-  MainForm->CurrentStation = 3;
-  MainForm->UnsavedPL = true;
+  MainForm->setPlaylistFile(QStringLiteral("/music/radio.pls"));
+  MainForm->playbackController().setVolume(40);
+  MainForm->Stations.CurrentStation = 3;
+  MainForm->setPlaylistUnsaved(true);
   MainForm->setGeometry(20, 30, 500, 400);
   SettingsForm->MouseStepSpin->setValue(25);
   SettingsForm->LangBox->setCurrentIndex(SettingsForm->LangBox->findText(QStringLiteral("German")));
@@ -228,12 +230,12 @@ TEST(StartupShutdown, SecondStartReadsWhatTheFirstWrote) {
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->VolumeTB->value(), 40);
-  EXPECT_EQ(MainForm->CurrentStation, 3);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY(), someStations(5));
-  EXPECT_EQ(MainForm->PlaylistPath, QStringLiteral("/music/radio.pls"));
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Station 4"));
-  EXPECT_TRUE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->playbackController().volume(), 40);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 3);
+  EXPECT_EQ(MainForm->Stations.allStations(), someStations(5));
+  EXPECT_EQ(MainForm->playlistFile(), QStringLiteral("/music/radio.pls"));
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(), QStringLiteral("Station 4"));
+  EXPECT_TRUE(MainForm->playlistUnsaved());
   EXPECT_EQ(MainForm->geometry(), QRect(20, 30, 500, 400));
   EXPECT_TRUE(MainForm->languageFile().endsWith(QLatin1String("/German.txt")));
   EXPECT_EQ(SettingsForm->MouseStepSpin->value(), 25);
@@ -250,16 +252,16 @@ TEST(StartupShutdown, NoCurrentStationRemovesLastStation) {
   ProgramRun run;
   run.profile.writeSettings({QStringLiteral("\"LastStation\"=dword:00000003")});
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 3);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 3);
   MainForm->Stations.replaceAll(someStations(2));
-  MainForm->CurrentStation = -1;
+  MainForm->Stations.CurrentStation = -1;
   run.finish();
   EXPECT_EQ(run.backend.opening(5).last(), QStringLiteral("delete LastStation"));
   EXPECT_FALSE(run.profile.settingsText().contains("LastStation"));
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_EQ(MainForm->StationLabel->text(), QStringLiteral("Station 1"));
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_EQ(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text(), QStringLiteral("Station 1"));
   run.finish();
 }
 
@@ -273,14 +275,14 @@ TEST(StartupShutdown, StationLabelShowsTheLastStationWhenItIsInTheList) {
                                     someStations(3)),
             QString());
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, 7);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
-  EXPECT_TRUE(MainForm->StationLabel->text().isEmpty());
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 7);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().isEmpty());
   MainForm->Stations.replaceAll({});
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->CurrentStation, -1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, -1);
   run.finish();
   EXPECT_FALSE(run.profile.settingsText().contains("LastStation"));
 }
@@ -298,7 +300,7 @@ TEST(StartupShutdown, AnUnreadableStationListIsKeptAsideAndTheListStartsEmpty) {
   ASSERT_TRUE(run.start());
   ASSERT_EQ(run.errors.size(), 1);
   EXPECT_TRUE(run.errors[0].contains(QDir::toNativeSeparators(stored))) << run.errors[0].toStdString();
-  EXPECT_TRUE(MainForm->Stations.PLAY_ARRAY().empty());
+  EXPECT_TRUE(MainForm->Stations.allStations().empty());
   const QStringList aside =
       QDir(run.profile.dataFolder()).entryList({QStringLiteral("default_playlist.unreadable-*.ini")}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
@@ -335,8 +337,8 @@ TEST(StartupShutdown, AKeyThatCannotBeOpenedSkipsItsStagesAndWritesNothing) {
 
   EXPECT_TRUE(MainForm->languageFile().isEmpty()) << "the language stage is skipped";
   EXPECT_EQ(MainForm->l_setform, QStringLiteral("Settings")) << "built-in texts stay";
-  EXPECT_EQ(MainForm->CurrentStation, 0);
-  EXPECT_FALSE(MainForm->UnsavedPL);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 0);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
   EXPECT_TRUE(SettingsForm->windowTitle().isEmpty()) << "settings stage 2, its texts included, is skipped";
   EXPECT_FALSE(run.trace.stages.contains(QStringLiteral("M1")));
   EXPECT_TRUE(run.trace.stages.contains(QStringLiteral("M8 fallback")));
@@ -360,7 +362,7 @@ TEST(StartupShutdown, AnErrorInAStartUpStageIsShownAndTheProgramGoesOn) {
     const char* laterStage;
   };
   const Case cases[] = {
-      {2, "main 11 DataFolder", "settings 4 update check"},
+      {2, "main window: data folder", "settings 4 update check"},
       {3, "settings 3 waiting events", "P1"},
       {4, "P1", "create add/edit dialog"},
   };

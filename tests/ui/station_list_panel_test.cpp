@@ -27,7 +27,7 @@ StationEntry station(const QString& name, const QString& tag = {}) {
 
 QStringList names(const qv::stations::StationList& list) {
   QStringList out;
-  for (const StationEntry& entry : list.PLAY_ARRAY()) {
+  for (const StationEntry& entry : list.allStations()) {
     out.append(entry.Name);
   }
   return out;
@@ -141,7 +141,7 @@ TEST_F(StationListPanelTest, DeletesAskAndActOnTheStationTheRowShows) {
   list()->selectRow(4);
   QTest::keyClick(list(), Qt::Key_Delete);
   EXPECT_EQ(questions, QStringList(QStringLiteral("Delete?")));
-  EXPECT_EQ(stations.PLAY_ARRAY().size(), 4U);
+  EXPECT_EQ(stations.allStations().size(), 4U);
   EXPECT_EQ(panel.selectedRow(), 3) << "deleting row 5 selects row 4";
   list()->selectRow(0);
   QTest::keyClick(list(), Qt::Key_Delete);
@@ -155,16 +155,16 @@ TEST_F(StationListPanelTest, DeletesAskAndActOnTheStationTheRowShows) {
   QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, rowCentre(0));
   EXPECT_EQ(panel.selectedRow(), 1);
 
-  panel.Edit1Click();
+  panel.editStation();
   ASSERT_EQ(edit.count(), 1);
-  EXPECT_EQ(edit[0][0].toInt(), 2) << "EDIT_ID is the PLAY_ARRAY index of Delta";
+  EXPECT_EQ(edit[0][0].toInt(), 2) << "editedIndex is the allStations index of Delta";
   EXPECT_EQ(edit[0][1].value<StationEntry>().Name, QStringLiteral("Delta"));
 
   answer = false;
   panel.Delete1Click();
   EXPECT_EQ(questions.last(), qv::l_delconfirm);
   EXPECT_EQ(answered.count(), 1) << "a No still counts as unsaved";
-  EXPECT_EQ(stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_EQ(stations.allStations().size(), 3U);
 
   answer = true;
   panel.Delete1Click();
@@ -233,7 +233,7 @@ TEST(StationListInMainWindow, TheRecentListsRowsKeepALeftMargin) {
   ASSERT_TRUE(run.start());
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-  QListWidget* recent = MainForm->ListsListBox;
+  QListWidget* recent = mainWindowPart<QListWidget>("ListsListBox");
   ASSERT_GE(recent->count(), 1);
   ASSERT_EQ(recent->item(0)->text(), QStringLiteral("Unsaved"));
   recent->clearSelection();
@@ -262,39 +262,39 @@ TEST(StationListInMainWindow, DoubleClickHandsTheRowToPlayAndPaneSizesPersist) {
       {station(QStringLiteral("One")), station(QStringLiteral("Two")), station(QStringLiteral("Three"))});
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-  auto* list = MainForm->StationsPanel->StationsList;
+  auto* list = mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->StationsList;
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                      list->visualRect(list->model()->index(2, 0)).center());
-  EXPECT_EQ(MainForm->CurrentStation, 2);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 2);
   // Play took it: the station is being opened (or its open has already failed).
   EXPECT_TRUE(QTest::qWaitFor(
       [] {
-        const QString shown = MainForm->StationLabel->text();
+        const QString shown = mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text();
         return shown == qv::l_connecting || shown.startsWith(qv::l_cantplay);
       },
       5000))
-      << MainForm->StationLabel->text().toStdString();
+      << mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().toStdString();
 
   // The menu delete marks the list unsaved whatever the answer; the key delete does not.
-  MainForm->StationsPanel->setConfirm([](const QString&) { return false; });
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->setConfirm([](const QString&) { return false; });
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_FALSE(MainForm->UnsavedPL);
-  MainForm->StationsPanel->Delete1Click();
-  EXPECT_TRUE(MainForm->UnsavedPL);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
+  EXPECT_FALSE(MainForm->playlistUnsaved());
+  mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->Delete1Click();
+  EXPECT_TRUE(MainForm->playlistUnsaved());
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
 
-  qv::ui::PaneSplitter* splitter = MainForm->StationsPanel->Splitter3;
+  qv::ui::PaneSplitter* splitter = mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->Splitter3;
   const QPoint grip(1, splitter->height() / 2);
   QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, grip);
   QTest::mouseMove(splitter, grip + QPoint(40, 0));
   QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 0));
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 146);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 146);
   run.finish();
 
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(MainForm->PLLeftPanel->width(), 146);
-  EXPECT_EQ(MainForm->Stations.PLAY_ARRAY().size(), 3U);
-  EXPECT_EQ(MainForm->CurrentStation, 2);
+  EXPECT_EQ(mainWindowPart<QWidget>("PLLeftPanel")->width(), 146);
+  EXPECT_EQ(MainForm->Stations.allStations().size(), 3U);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 2);
   run.finish();
 }
 

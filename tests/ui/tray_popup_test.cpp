@@ -1,13 +1,13 @@
 // The tray icon with its menu, hiding to the tray, and the popup player's place and edges, on the
 // offscreen platform.
+#include "desktop/popup_geometry.h"
+#include "desktop/tray.h"
 #include "image_button.h"
 #include "interface_texts.h"
 #include "listening.h"
-#include "popup_geometry.h"
 #include "program_run.h"
 #include "sleep_timer.h"
 #include "sleep_timer_control.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,28 +107,29 @@ TEST_F(TrayAndPopup, TheMenuListsEveryStationAndPlaysTheOneAnItemNames) {
   EXPECT_EQ(captions(openedStations()), all);
 
   // A short list is listed whole while a filter shows part of it, with the numbers of the list.
-  MainForm->SearchEdit->setText(QStringLiteral("jazz"));
+  mainWindowPart<QLineEdit>("SearchEdit")->setText(QStringLiteral("jazz"));
   ASSERT_TRUE(MainForm->Stations.FilterActive());
   EXPECT_EQ(captions(openedStations()), all);
 
   // "3. Jazz Two" is row 2 of the filtered list: it plays there, and carries the mark.
   // The links are empty: each play fails at once, before the next one is asked for.
   const auto played = [] {
-    return QTest::qWaitFor([] { return MainForm->StationLabel->text().startsWith(qv::l_cantplay); }, 5000);
+    return QTest::qWaitFor(
+        [] { return mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().startsWith(qv::l_cantplay); }, 5000);
   };
   openedStations()->actions()[2]->trigger();
   EXPECT_TRUE(played());
-  MainForm->StationLabel->clear();
+  mainWindowPart<qv::ui::LinkLabel>("StationLabel")->clear();
   EXPECT_TRUE(MainForm->Stations.FilterActive());
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   EXPECT_EQ(marked(openedStations()), QStringList{QStringLiteral("3. Jazz Two")});
 
   // "2. Rock One" is hidden by the filter: the filter goes, and the station the item names plays.
   openedStations()->actions()[1]->trigger();
   EXPECT_TRUE(played());
   EXPECT_FALSE(MainForm->Stations.FilterActive());
-  EXPECT_TRUE(MainForm->SearchEdit->text().isEmpty());
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_TRUE(mainWindowPart<QLineEdit>("SearchEdit")->text().isEmpty());
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
   EXPECT_EQ(marked(openedStations()), QStringList{QStringLiteral("2. Rock One")});
 
   // A changed list shows in the submenu the next time it opens; the mark stays on the entry it names.
@@ -197,9 +198,9 @@ TEST_F(TrayAndPopup, ALongListGivesAShortSubmenuMadeWhenItOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MainForm->SearchEdit->clear();
+    mainWindowPart<QLineEdit>("SearchEdit")->clear();
     MainForm->tray().markStation(c.current);
-    MainForm->SearchEdit->setText(QLatin1String(c.filter));
+    mainWindowPart<QLineEdit>("SearchEdit")->setText(QLatin1String(c.filter));
     const QList<int> items = stationItems(openedStations());
     EXPECT_EQ(items, c.expected);
     EXPECT_LE(items.size(), kMax);
@@ -208,13 +209,13 @@ TEST_F(TrayAndPopup, ALongListGivesAShortSubmenuMadeWhenItOpens) {
   }
 
   // The last entry brings the main window back with its station list shown and focused.
-  MainForm->SearchEdit->clear();
-  MainForm->PlaylistPanel->hide();
+  mainWindowPart<QLineEdit>("SearchEdit")->clear();
+  mainWindowPart<QWidget>("PlaylistPanel")->hide();
   MainForm->hide();
   openedStations()->actions().last()->trigger();
   EXPECT_TRUE(MainForm->isVisible());
-  EXPECT_TRUE(MainForm->PlaylistPanel->isVisible());
-  EXPECT_EQ(MainForm->focusWidget(), static_cast<QWidget*>(MainForm->StationsList));
+  EXPECT_TRUE(mainWindowPart<QWidget>("PlaylistPanel")->isVisible());
+  EXPECT_EQ(MainForm->focusWidget(), static_cast<QWidget*>(mainWindowPart<QListView>("StationsList")));
 }
 
 // The sleep timer's captions and the tray's tooltip count down on the second while it runs.
@@ -224,8 +225,9 @@ TEST_F(TrayAndPopup, TheSleepTimerCaptionAndTooltipCountDown) {
   Clock::time_point now = Clock::now();
   timer.setClock([&now] { return now; });
   timer.setTickInterval(std::chrono::milliseconds(5));
-  const QMenu* sleepMenus[] = {MainForm->tray().TrayPopup->findChild<QMenu*>(QStringLiteral("SleepTimerMenu")),
-                               MainForm->PlaylistButtonPopup->findChild<QMenu*>(QStringLiteral("SleepTimerMenu"))};
+  const QMenu* sleepMenus[] = {
+      MainForm->tray().TrayPopup->findChild<QMenu*>(QStringLiteral("SleepTimerMenu")),
+      mainWindowPart<QMenu>("PlaylistButtonPopup")->findChild<QMenu*>(QStringLiteral("SleepTimerMenu"))};
   for (const QMenu* menu : sleepMenus) {
     ASSERT_NE(menu, nullptr);
   }
@@ -261,7 +263,7 @@ TEST_F(TrayAndPopup, TheSleepTimerCaptionAndTooltipCountDown) {
 }
 
 // Minimizing through the platform (the taskbar button) hides to the tray whenever the option is on;
-// the window's own button does so only when the option was on at start-up (`OnMinimizeProc`).
+// the window's own button does so only when the option was on at start-up (the minimize button's tray hook).
 TEST_F(TrayAndPopup, MinimizingHidesToTheTrayAndADoubleClickBringsTheWindowBack) {
   struct Case {
     const char* name;
@@ -318,14 +320,14 @@ TEST_F(TrayAndPopup, WithoutATrayOnTheDesktopNothingHidesToIt) {
   EXPECT_FALSE(MainForm->tray().isVisible());
 
   MainForm->showNormal();
-  QTest::mouseClick(MainForm->SmallImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SmallImage"), Qt::LeftButton);
   EXPECT_TRUE(PopupForm->isVisible());
   EXPECT_EQ(PopupForm->windowType(), Qt::Window);
   EXPECT_FALSE(MainForm->tray().isVisible());
 }
 
 TEST_F(TrayAndPopup, ThePopupIsMadeWiderFromEitherEdgeAndItsButtonsAndIconWork) {
-  QTest::mouseClick(MainForm->SmallImage, Qt::LeftButton);
+  QTest::mouseClick(mainWindowPart<qv::ui::ImageButton>("SmallImage"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(PopupForm));
   QWindow* window = PopupForm->windowHandle();
   EXPECT_EQ(window->title(), QStringLiteral("Quorventale")) << "the taskbar names the popup by it";
@@ -354,10 +356,10 @@ TEST_F(TrayAndPopup, ThePopupIsMadeWiderFromEitherEdgeAndItsButtonsAndIconWork) 
   MainForm->tray().TrayPopup->close();
 
   // Next on the popup is the main window's Next.
-  MainForm->CurrentStation = 0;
+  MainForm->Stations.CurrentStation = 0;
   SettingsForm->LoopStationCheckBox->setChecked(false);
   QTest::mouseClick(PopupForm->NextImage, Qt::LeftButton);
-  EXPECT_EQ(MainForm->CurrentStation, 1);
+  EXPECT_EQ(MainForm->Stations.CurrentStation, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // after a restart, no text is cut or runs into another, in the main window, the popup, the station
 // editor and the history window, and the information panel keeps its texts apart for every report.
 #include "../playback/qstring_printer.h"
+#include "desktop/tray.h"
 #include "directory_texts.h"
 #include "history_window.h"
 #include "listening.h"
@@ -13,7 +14,6 @@
 #include "station_list/station_list_panel.h"
 #include "status_report.h"
 #include "text_fit.h"
-#include "tray.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -89,7 +89,7 @@ QStringList englishLines() {
 
 void expectMenusIn(const MenuTexts& expected, const QString& timeLeft, const QString& where) {
   SCOPED_TRACE(where.toStdString());
-  QMenu* playlist = MainForm->PlaylistButtonPopup;
+  QMenu* playlist = mainWindowPart<QMenu>("PlaylistButtonPopup");
   QMenu* tray = MainForm->tray().TrayPopup;
   EXPECT_EQ(captions(playlist), expected.playlistMenu(timeLeft));
   EXPECT_EQ(captions(tray), expected.trayMenu(timeLeft));
@@ -98,11 +98,13 @@ void expectMenusIn(const MenuTexts& expected, const QString& timeLeft, const QSt
     ASSERT_NE(sleep, nullptr);
     EXPECT_EQ(captions(sleep), expected.sleepMenu());
   }
-  EXPECT_EQ(captions(MainForm->StationsPanel->StationsPopup), (QStringList{expected.line(21), expected.line(22)}));
-  EXPECT_EQ(captions(MainForm->StationsPanel->RecentPLPopup), (QStringList{expected.line(22), expected.line(23)}));
+  EXPECT_EQ(captions(mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->StationsPopup),
+            (QStringList{expected.line(21), expected.line(22)}));
+  EXPECT_EQ(captions(mainWindowPart<qv::ui::StationListPanel>("StationListPanel")->RecentPLPopup),
+            (QStringList{expected.line(22), expected.line(23)}));
   // A fresh profile's recent list shows only its placeholder row.
-  ASSERT_EQ(MainForm->ListsListBox->count(), 1);
-  EXPECT_EQ(MainForm->ListsListBox->item(0)->text(), expected.line(71));
+  ASSERT_EQ(mainWindowPart<QListWidget>("ListsListBox")->count(), 1);
+  EXPECT_EQ(mainWindowPart<QListWidget>("ListsListBox")->item(0)->text(), expected.line(71));
   EXPECT_EQ(MainForm->tray().TrayIcon1->toolTip(),
             timeLeft.isEmpty() ? QString() : expected.line(73) + QStringLiteral(": ") + timeLeft);
 
@@ -165,7 +167,7 @@ TEST(WindowTexts, NoTextIsCutInAnyWindowAndLanguage) {
   ProgramRun run;
   addLanguages(run.profile);
   ASSERT_TRUE(run.start());
-  MainForm->EQPanel->show();
+  mainWindowPart<QWidget>("EQPanel")->show();
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
   PopupForm->setTrackText(QStringLiteral("Radio"));
@@ -180,7 +182,7 @@ TEST(WindowTexts, NoTextIsCutInAnyWindowAndLanguage) {
     QCoreApplication::processEvents();
     const QString where = QLatin1String(language);
     const QList<QWidget*> mainTexts = textControls(MainForm);
-    EXPECT_TRUE(mainTexts.contains(MainForm->Equalizer->presetsLabel)) << language;
+    EXPECT_TRUE(mainTexts.contains(mainWindowPart<qv::ui::EqPanel>("Equalizer")->presetsLabel)) << language;
     expectWholeAndApart(mainTexts, MainForm, where + QStringLiteral(" main window"));
     expectWholeAndApart(textControls(PopupForm), PopupForm, where + QStringLiteral(" popup"));
     // Every control of the editor: a caption must not run under its field either.
@@ -220,8 +222,8 @@ TEST(InformationPanel, NoTextRunsIntoAnotherForAnyReport) {
       StatusReport::serverStatus("ICY 200 OK\r\n\r\n"),
       StatusReport::failed(11),
   };
-  const QWidget* panel = MainForm->LargeInfoPanel;
-  const int buttonsTop = MainForm->PreviousImage->y();
+  const QWidget* panel = mainWindowPart<QWidget>("LargeInfoPanel");
+  const int buttonsTop = mainWindowPart<qv::ui::ImageButton>("PreviousImage")->y();
   for (const StatusReport& report : reports) {
     MainForm->StreamStatusMessage(report);
     QCoreApplication::processEvents();
@@ -232,13 +234,15 @@ TEST(InformationPanel, NoTextRunsIntoAnotherForAnyReport) {
           << where.toStdString() << " " << text->objectName().toStdString();
     }
     // A title longer than the room above the station label loses its end rather than run into it.
-    if (MainForm->TrackLabel->text() == longTitle) {
-      EXPECT_LT(MainForm->TrackLabel->geometry().bottom(), MainForm->StationLabel->y()) << where.toStdString();
-      texts.removeOne(MainForm->TrackLabel);
+    if (mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->text() == longTitle) {
+      EXPECT_LT(mainWindowPart<qv::ui::LinkLabel>("TrackLabel")->geometry().bottom(),
+                mainWindowPart<qv::ui::LinkLabel>("StationLabel")->y())
+          << where.toStdString();
+      texts.removeOne(mainWindowPart<qv::ui::LinkLabel>("TrackLabel"));
     }
     expectWholeAndApart(texts, panel, where);
   }
-  EXPECT_TRUE(MainForm->StationLabel->text().contains(QLatin1Char('\n')));
+  EXPECT_TRUE(mainWindowPart<qv::ui::LinkLabel>("StationLabel")->text().contains(QLatin1Char('\n')));
   run.finish();
 }
 

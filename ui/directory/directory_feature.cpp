@@ -100,7 +100,7 @@ CheckStationsWindow& DirectoryFeature::showCheck() {
     m_check = new CheckStationsWindow(options);
     connect(m_check, &CheckStationsWindow::applyRequested, this,
             [this](const std::vector<CheckStationsWindow::Change>& changes) {
-              const auto& list = m_stations.PLAY_ARRAY();
+              const auto& list = m_stations.allStations();
               for (const CheckStationsWindow::Change& change : changes) {
                 // The list may have changed since the check began: only the same station is changed.
                 const auto index = static_cast<std::size_t>(change.index);
@@ -112,7 +112,7 @@ CheckStationsWindow& DirectoryFeature::showCheck() {
   }
   m_check->retranslate();
   if (!m_check->running()) {
-    m_check->start(m_stations.PLAY_ARRAY());
+    m_check->start(m_stations.allStations());
   }
   m_check->show();
   m_check->raise();

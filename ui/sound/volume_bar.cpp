@@ -1,14 +1,15 @@
 #include "sound/volume_bar.h"
 
+#include "playback_controller.h"
 #include "volume_rules.h"
 
 #include <QMouseEvent>
-#include <QSlider>
 #include <QWidget>
 
 namespace qv::ui {
 
-VolumeBarPointer::VolumeBarPointer(QWidget* emptyBar, QWidget* fullBar, QSlider* volume, QObject* parent)
+VolumeBarPointer::VolumeBarPointer(QWidget* emptyBar, QWidget* fullBar, playback::PlaybackController& volume,
+                                   QObject* parent)
     : QObject(parent), m_fullBar(fullBar), m_volume(volume) {
   emptyBar->installEventFilter(this);
   fullBar->installEventFilter(this);
@@ -24,8 +25,8 @@ bool VolumeBarPointer::eventFilter(QObject* watched, QEvent* event) {
       }
       m_dragging = true;
       const playback::VolumeBarPointer bar = playback::volumeBarPress(static_cast<int>(press->position().x()));
-      // An unchanged position fires no change; the bright bar still shows it.
-      m_volume->setValue(bar.position);
+      // An unchanged volume is not reported again; the bright bar still shows it.
+      m_volume.setVolume(bar.position);
       m_fullBar->resize(bar.brightWidth, m_fullBar->height());
       return true;
     }
@@ -35,7 +36,7 @@ bool VolumeBarPointer::eventFilter(QObject* watched, QEvent* event) {
       }
       const auto* move = static_cast<QMouseEvent*>(event);
       const playback::VolumeBarPointer bar = playback::volumeBarDrag(static_cast<int>(move->position().x()));
-      m_volume->setValue(bar.position);
+      m_volume.setVolume(bar.position);
       m_fullBar->resize(bar.brightWidth, m_fullBar->height());
       m_fullBar->setToolTip(bar.hint);
       return true;

@@ -2,8 +2,11 @@
 
 #include <QObject>
 
-class QSlider;
 class QWidget;
+
+namespace qv::playback {
+class PlaybackController;
+}
 
 namespace qv::ui {
 
@@ -14,8 +17,8 @@ class VolumeBarPointer : public QObject {
   Q_OBJECT
 
  public:
-  //! Watches both images; `volume` is the one holder of the volume.
-  VolumeBarPointer(QWidget* emptyBar, QWidget* fullBar, QSlider* volume, QObject* parent);
+  //! Watches both images and hands each position to `volume`, the one owner of the volume.
+  VolumeBarPointer(QWidget* emptyBar, QWidget* fullBar, qv::playback::PlaybackController& volume, QObject* parent);
 
   bool dragging() const { return m_dragging; }
 
@@ -24,7 +27,7 @@ class VolumeBarPointer : public QObject {
 
  private:
   QWidget* m_fullBar;
-  QSlider* m_volume;
+  qv::playback::PlaybackController& m_volume;
   bool m_dragging = false;
 };
 

@@ -1,9 +1,9 @@
 #include "sound/volume_wheel.h"
 
+#include "playback_controller.h"
 #include "volume_rules.h"
 
 #include <QApplication>
-#include <QSlider>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -27,7 +27,8 @@ bool isPlainListBox(const QWidget* widget) {
 
 }  // namespace
 
-VolumeWheel::VolumeWheel(QWidget* window, QSlider* volume, std::function<Options()> options, QObject* parent)
+VolumeWheel::VolumeWheel(QWidget* window, playback::PlaybackController& volume, std::function<Options()> options,
+                         QObject* parent)
     : QObject(parent), m_window(window), m_volume(volume), m_options(std::move(options)) {
   // The application sees the event before the control under the pointer does.
   qApp->installEventFilter(this);
@@ -63,8 +64,8 @@ bool VolumeWheel::eventFilter(QObject* watched, QEvent* event) {
     const auto turn = m_pendingDelta > 0 ? playback::WheelTurn::Up : playback::WheelTurn::Down;
     m_pendingDelta += turn == playback::WheelTurn::Up ? -kNotchDelta : kNotchDelta;
     if (const auto position =
-            playback::volumeAfterWheel(m_volume->value(), turn, options.step, options.invert, false)) {
-      m_volume->setValue(*position);
+            playback::volumeAfterWheel(m_volume.volume(), turn, options.step, options.invert, false)) {
+      m_volume.setVolume(*position);
     }
   }
   return true;

@@ -4,8 +4,11 @@
 
 #include <functional>
 
-class QSlider;
 class QWidget;
+
+namespace qv::playback {
+class PlaybackController;
+}
 
 namespace qv::ui {
 
@@ -21,7 +24,9 @@ class VolumeWheel : public QObject {
     bool invert = false;
   };
   //! `options` is asked at each notch, so the settings window's current values count.
-  VolumeWheel(QWidget* window, QSlider* volume, std::function<Options()> options, QObject* parent);
+  //! The notches go to `volume`, the one owner of the volume.
+  VolumeWheel(QWidget* window, qv::playback::PlaybackController& volume, std::function<Options()> options,
+              QObject* parent);
   ~VolumeWheel() override;
 
  protected:
@@ -29,7 +34,7 @@ class VolumeWheel : public QObject {
 
  private:
   QWidget* m_window;
-  QSlider* m_volume;
+  qv::playback::PlaybackController& m_volume;
   std::function<Options()> m_options;
   //! Fine-grained wheels and touchpads send parts of a notch; they count once a whole notch is in.
   int m_pendingDelta = 0;

@@ -157,7 +157,7 @@ void StationListPanel::createRightPanel() {
 
 void StationListPanel::createMenus() {
   StationsPopup = named(new QMenu(this), "StationsPopup");
-  StationsPopup->addAction(QString(), this, &StationListPanel::Edit1Click);
+  StationsPopup->addAction(QString(), this, &StationListPanel::editStation);
   StationsPopup->addAction(QString(), this, &StationListPanel::Delete1Click);
   connect(StationsList, &StationsListView::contextMenuRequested, StationsPopup,
           [this](const QPoint& at) { StationsPopup->popup(at); });
@@ -258,7 +258,7 @@ void StationListPanel::deleteByKey() {
   }
 }
 
-void StationListPanel::Edit1Click() {
+void StationListPanel::editStation() {
   const int row = selectedRow();
   if (const stations::StationEntry* entry = m_stations.activeStation(row)) {
     emit editStationRequested(m_stations.playIndexOfRow(row), *entry);

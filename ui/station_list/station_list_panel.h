@@ -49,7 +49,7 @@ class StationListPanel final : public QWidget {
   // Menu and key commands, also reachable from the menus and keys of the list.
   void Delete1Click();
   void deleteByKey();
-  void Edit1Click();
+  void editStation();
   //! Moves the selected row to row `to` (nothing without a selection or while a filter is on).
   void moveSelectedTo(int to);
   //! Runs the filter with the search text and the checks of the tag list.
@@ -75,8 +75,8 @@ class StationListPanel final : public QWidget {
   //! Double-click (stopFirst: the stream stops at once) or Enter on the list: `row` is the
   //! selected row of the active array, -1 for none.
   void playRequested(int row, bool stopFirst);
-  //! "Edit": open the station editor on PLAY_ARRAY entry `EDIT_ID`.
-  void editStationRequested(int EDIT_ID, const qv::stations::StationEntry& entry);
+  //! "Edit": open the station editor on allStations entry `editedIndex`.
+  void editStationRequested(int editedIndex, const qv::stations::StationEntry& entry);
   //! The menu delete was answered, Yes or No: the list counts as unsaved.
   void menuDeleteAnswered();
   void recentPlaylistActivated(int row);

@@ -1,9 +1,9 @@
-#include "popup.h"
+#include "desktop/popup.h"
 
 #include "colours.h"
+#include "desktop/popup_geometry.h"
 #include "image_button.h"
 #include "log/lifecycle_log.h"
-#include "popup_geometry.h"
 #include "settings/read_group.h"
 #include "settings/settings_key.h"
 #include "skin.h"

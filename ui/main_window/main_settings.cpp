@@ -1,16 +1,16 @@
 // The main window's settings: read at start-up in guarded groups, written when it closes.
-#include "main.h"
+#include "main_window/main_window.h"
 
-#include "log/lifecycle_log.h"
+#include "desktop/popup.h"
 #include "files/paths.h"
-#include "popup.h"
+#include "log/lifecycle_log.h"
+#include "playback_controller.h"
 #include "settings/settings_key.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +35,10 @@ bool topEdgeOnAScreen(const QRect& bounds) {
 int TMainForm::readOutputRate() {
   // Its own opening, before anything else is read.
   settings::SettingsKey key(m_settings);
-  m_model.readValue(key, settings::Discreditation);
+  m_model.readValue(key, settings::OutputRate);
   m_model.readValue(key, settings::OutputDevice);
   key.close();
-  return m_model.value(settings::Discreditation);
+  return m_model.value(settings::OutputRate);
 }
 
 void TMainForm::readWindowBounds(settings::SettingsKey& key) {
@@ -62,7 +62,9 @@ void TMainForm::readWindowBounds(settings::SettingsKey& key) {
 void TMainForm::readSettings(settings::SettingsKey& key) {
   if (key.isOpen()) {
     m_model.readGroup(key, "M1");
-    VolumeTB->setValue(m_model.value(settings::Volume));
+    qv::playback::PlaybackController& controller = playbackController();
+    controller.setVolume(m_model.value(settings::Volume));
+    showVolume(controller.volume());
 
     readWindowBounds(key);
 
@@ -91,13 +93,13 @@ void TMainForm::readSettings(settings::SettingsKey& key) {
       registerMediaKeys();
     }
   } else {
-    qCInfo(lcLifecycle) << "main 9 skipped: the settings key cannot be opened";
+    qCInfo(lcLifecycle) << "main window: settings skipped: the settings key cannot be opened";
   }
 
   // These two run also without the key, and then take their fallbacks.
-  qv::logStage("main 10 last station");
+  qv::logStage("main window: last station");
   m_model.readGroup(key, "M8");
-  CurrentStation = m_model.value(settings::LastStation);
+  Stations.CurrentStation = m_model.value(settings::LastStation);
   m_model.readGroup(key, "M9");
   UnsavedPL = m_model.value(settings::UnsavedPL);
 }
@@ -106,7 +108,7 @@ void TMainForm::readSettings(settings::SettingsKey& key) {
 QString TMainForm::writeSettings() {
   settings::SettingsKey key(m_settings);
   if (!key.isOpen()) {
-    qCInfo(lcLifecycle) << "close 2 skipped: the settings key cannot be opened";
+    qCInfo(lcLifecycle) << "close: settings skipped: the settings key cannot be opened";
     return QString();
   }
   // The restored bounds: a maximized window comes back at its normal place.
@@ -115,14 +117,13 @@ QString TMainForm::writeSettings() {
   m_model.set(settings::WindowTop, bounds.y());
   m_model.set(settings::WindowWidth, bounds.width());
   m_model.set(settings::WindowHeight, bounds.height());
-  m_model.set(settings::Volume, VolumeTB->value());
   m_model.set(settings::AlwaysOnTop, alwaysOnTop());
   m_model.set(settings::Preview, LogoImage->width());
   m_model.set(settings::EQPanel, !EQPanel->isHidden());
   m_model.set(settings::LeftPanel, PLLeftPanel->width());
   m_model.set(settings::TagsPanel, TagsListBox->height());
   m_model.set(settings::UnsavedPL, UnsavedPL);
-  m_model.set(settings::LastStation, CurrentStation);
+  m_model.set(settings::LastStation, Stations.CurrentStation);
   if (PopupForm) {
     m_model.set(settings::PopupFormWidth, PopupForm->width());
     m_model.write(key, settings::Writer::MainWindowClose);

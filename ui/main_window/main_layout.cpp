@@ -1,5 +1,5 @@
 // The main window's regions and the controls of its information panel.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "aspect_image.h"
 #include "colours.h"
@@ -15,10 +15,10 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace colours = qv::ui::colours;
 using qv::ui::ImageButton;
@@ -34,17 +34,6 @@ Widget* named(Widget* widget, const char* name) {
   return widget;
 }
 
-// The window buttons keep the distance from their right side to the panel's right edge.
-struct WindowButtonPlace {
-  ImageButton* TMainForm::*button;
-  int fromRight;
-};
-constexpr WindowButtonPlace kWindowButtons[] = {
-    {&TMainForm::MinimizeImage, 62},
-    {&TMainForm::OntopImage, 44},
-    {&TMainForm::SmallImage, 26},
-    {&TMainForm::CloseImage, 8},
-};
 constexpr int kWindowButtonTop = 8;
 constexpr int kWindowButtonSize = 12;
 
@@ -88,7 +77,7 @@ void TMainForm::createControls() {
   largeLayout->addWidget(LargeInfoPanel, 1);
   createInfoPanelControls();
 
-  Splitter5 = named(new SplitterBar(Qt::Horizontal, LargePanel, this), "Splitter5");
+  infoPanelSplitter = named(new SplitterBar(Qt::Horizontal, LargePanel, this), "infoPanelSplitter");
   EQPanel = named(new QWidget(this), "EQPanel");
   EQPanel->setFixedHeight(kEQPanelHeight);
   EQPanel->hide();
@@ -115,7 +104,7 @@ void TMainForm::createControls() {
   layout->setContentsMargins(0, 1, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(LargePanel);
-  layout->addWidget(Splitter5);
+  layout->addWidget(infoPanelSplitter);
   layout->addWidget(EQPanel);
   layout->addWidget(Splitter2);
   layout->addWidget(PlaylistPanel, 1);
@@ -141,11 +130,11 @@ void TMainForm::createInfoPanelControls() {
   TrackLabel->setFont(title);
   StationLabel = label("StationLabel", 6, kStationTop);
   StatusLabel = label("StatusLabel", 23, kStatusTop);
-  leftch = named(new LevelLabel(LargeInfoPanel), "leftch");
-  leftch->move(3, kStatusTop);
-  leftch->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  RightCh = named(new LevelLabel(LargeInfoPanel), "RightCh");
-  RightCh->move(103, kStatusTop);
+  leftLevel = named(new LevelLabel(LargeInfoPanel), "leftLevel");
+  leftLevel->move(3, kStatusTop);
+  leftLevel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rightLevel = named(new LevelLabel(LargeInfoPanel), "rightLevel");
+  rightLevel->move(103, kStatusTop);
 
   const auto button = [this](const char* name, int left, int top, int size) {
     auto* created = named(new ImageButton(m_skin, LargeInfoPanel), name);
@@ -169,19 +158,17 @@ void TMainForm::createInfoPanelControls() {
   // first-start window, whose panel is 287 wide.
   EQImage = button("EQImage", 262, 104, 24);
 
-  VolumeTB = named(new QSlider(Qt::Horizontal, LargeInfoPanel), "VolumeTB");
-  VolumeTB->setRange(0, 100);
-  VolumeTB->setValue(100);
-  VolumeTB->hide();
-
   LargeInfoPanel->installEventFilter(this);
 }
 
 // Labels that fit their text get their size here, after a text change or a resize of the panel.
 void TMainForm::layoutInfoPanel() {
   const int width = LargeInfoPanel->width();
-  for (const WindowButtonPlace& place : kWindowButtons) {
-    (this->*place.button)->move(width - place.fromRight - kWindowButtonSize, kWindowButtonTop);
+  // The window buttons keep the distance from their right side to the panel's right edge.
+  const std::pair<ImageButton*, int> places[] = {
+      {MinimizeImage, 62}, {OntopImage, 44}, {SmallImage, 26}, {CloseImage, 8}};
+  for (const auto& [button, fromRight] : places) {
+    button->move(width - fromRight - kWindowButtonSize, kWindowButtonTop);
   }
   placeTrackLabel();
   for (QLabel* fitting : {static_cast<QLabel*>(StationLabel), static_cast<QLabel*>(StatusLabel)}) {
@@ -190,7 +177,7 @@ void TMainForm::layoutInfoPanel() {
   // A fixed size, one line high: a level change (up to twenty a second while playing) then only
   // repaints its label, where a label that may change size asks the panel to lay out the title
   // and every other label again.
-  for (QLabel* level : {leftch, RightCh}) {
+  for (QLabel* level : {leftLevel, rightLevel}) {
     level->setFixedSize(12, level->fontMetrics().height());
   }
   stackInfoLabels();
@@ -204,7 +191,7 @@ void TMainForm::stackInfoLabels() {
       std::max(TrackLabel->geometry().bottom() + 1, std::min(kStationTop, kStatusTop - StationLabel->height()));
   StationLabel->move(StationLabel->x(), stationTop);
   const int statusTop = std::max(kStatusTop, stationTop + StationLabel->height());
-  for (QLabel* label : {static_cast<QLabel*>(StatusLabel), leftch, RightCh}) {
+  for (QLabel* label : {static_cast<QLabel*>(StatusLabel), leftLevel, rightLevel}) {
     label->move(label->x(), statusTop);
   }
 }

@@ -49,7 +49,7 @@ class TrayIcon : public QObject {
   void setStationList(const qv::stations::StationList* stations);
   //! The list changed: an open Stations submenu is made again, a closed one when it next opens.
   void stationsChanged();
-  //! The item of PLAY_ARRAY entry `index` carries the chevron, all others none (-1: none does).
+  //! The item of allStations entry `index` carries the chevron, all others none (-1: none does).
   void markStation(int index);
 
   void show();
@@ -80,7 +80,7 @@ class TrayIcon : public QObject {
   void playStopChosen();
   void nextChosen();
   void muteChosen();
-  //! A station of the submenu, by its PLAY_ARRAY index.
+  //! A station of the submenu, by its allStations index.
   void stationChosen(int index);
   //! The submenu's last entry of a long list: the whole list, in the main window.
   void stationListChosen();

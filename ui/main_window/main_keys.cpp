@@ -1,15 +1,13 @@
 // The main window's keys: seen before the focused control, acting through the buttons' handlers.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "keys.h"
 #include "playback_controller.h"
 #include "settings/settings_values.h"
+#include "volume_rules.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QSlider>
-
-#include <algorithm>
 
 bool TMainForm::FormKeyDown(const QKeyEvent& event) {
   // The station list and the recent list move their selection with these keys themselves.
@@ -24,11 +22,13 @@ bool TMainForm::FormKeyDown(const QKeyEvent& event) {
   for (const qv::ui::KeyAction action : decision.actions) {
     switch (action) {
       case qv::ui::KeyAction::VolumeUp:
-        VolumeTB->setValue(std::clamp(VolumeTB->value() + step, 0, 100));
+      case qv::ui::KeyAction::VolumeDown: {
+        qv::playback::PlaybackController& controller = playbackController();
+        const auto key =
+            action == qv::ui::KeyAction::VolumeUp ? qv::playback::VolumeKey::Raise : qv::playback::VolumeKey::Lower;
+        controller.setVolume(qv::playback::volumeAfterKey(controller.volume(), key, step));
         break;
-      case qv::ui::KeyAction::VolumeDown:
-        VolumeTB->setValue(std::clamp(VolumeTB->value() - step, 0, 100));
-        break;
+      }
       case qv::ui::KeyAction::Next:
         NextImageClick();
         break;

@@ -1,14 +1,14 @@
 // The main window's side of the station list: the panel in `PlaylistPanel`, the program's own
 // playlist at start-up and shutdown, and the hand-overs to the parts that play and edit stations.
-#include "main.h"
+#include "main_window/main_window.h"
 
-#include "stations/default_playlist.h"
 #include "log/error_report.h"
 #include "log/lifecycle_log.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "station_list/station_list_panel.h"
 #include "station_list/stations_list_view.h"
+#include "stations/default_playlist.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ void TMainForm::createStationListPanel() {
   connect(StationsPanel, &qv::ui::StationListPanel::playRequested, this, &TMainForm::playSelectedStation);
   // An empty list has nothing to play: the play button shows its dimmed image.
   connect(&Stations, &qv::stations::StationList::rebuilt, this, [this] {
-    if (Stations.PLAY_ARRAY().empty()) {
+    if (Stations.allStations().empty()) {
       PlayStopImage->setImage(QStringLiteral("PngPlay_3"));
     }
   });
@@ -38,19 +38,16 @@ void TMainForm::createStationListPanel() {
     UnsavedPL = true;
     m_playlistCommands->RebuildRecentPL();
   });
-  connect(
-      StationsPanel, &qv::ui::StationListPanel::editStationRequested, this,
-      [this](int EDIT_ID, const qv::stations::StationEntry& entry) { m_playlistCommands->Edit1Click(EDIT_ID, entry); });
+  connect(StationsPanel, &qv::ui::StationListPanel::editStationRequested, this,
+          [this](int editedIndex, const qv::stations::StationEntry& entry) {
+            m_playlistCommands->editStation(editedIndex, entry);
+          });
   connect(StationsPanel, &qv::ui::StationListPanel::recentPlaylistActivated, this,
           [this](int row) { m_playlistCommands->ListsListBoxDblClick(row); });
   connect(StationsPanel, &qv::ui::StationListPanel::deleteRecentRequested, this,
-          [this] { m_playlistCommands->Delete2Click(); });
+          [this] { m_playlistCommands->deleteRecentPlaylist(); });
   connect(StationsPanel, &qv::ui::StationListPanel::deleteAllRecentRequested, this,
           [this] { m_playlistCommands->DeleteAll1Click(); });
-}
-
-int TMainForm::activeStationCount() const {
-  return Stations.activeCount();
 }
 
 void TMainForm::playSelectedStation(int row, bool stopFirst) {
@@ -81,12 +78,12 @@ qv::StageOutcome TMainForm::loadStationList() {
   }
   PlaylistPath = load.PlaylistPath;
   Stations.replaceAll(std::move(load.stations));
-  if (const qv::stations::StationEntry* current = Stations.activeStation(CurrentStation)) {
+  if (const qv::stations::StationEntry* current = Stations.activeStation(Stations.CurrentStation)) {
     StationLabel->setText(current->Name);
   } else {
     StationLabel->clear();
-    leftch->clear();
-    RightCh->clear();
+    leftLevel->clear();
+    rightLevel->clear();
   }
   return qv::StageOutcome::Done;
 }
@@ -94,10 +91,11 @@ qv::StageOutcome TMainForm::loadStationList() {
 // The whole list is written, also while a filter shows only part of it.
 qv::StageOutcome TMainForm::saveStationList(QStringList& failures) {
   if (!m_stationListLoaded) {
-    qCInfo(lcLifecycle) << "close 4 skipped: the station list was not read at start-up, so the stored one is kept";
+    qCInfo(lcLifecycle)
+        << "close: default playlist skipped: the station list was not read at start-up, so the stored one is kept";
     return qv::StageOutcome::Done;
   }
-  const QString error = qv::saveDefaultPlaylist(qv::defaultPlaylistFile(), PlaylistPath, Stations.PLAY_ARRAY());
+  const QString error = qv::saveDefaultPlaylist(qv::defaultPlaylistFile(), PlaylistPath, Stations.allStations());
   if (!error.isEmpty()) {
     failures.append(error);
     return qv::StageOutcome::Failed;

@@ -1,6 +1,6 @@
 // The main window's sound controls: the volume and its sources, mute, the level brackets, and the
 // equalizer panel. Each control calls the playback controller; the window shows what it reports.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "playback_controller.h"
 #include "sound/eq_panel.h"
@@ -12,12 +12,12 @@
 
 void TMainForm::createSoundControls() {
   qv::playback::PlaybackController& controller = playbackController();
-  connect(VolumeTB, &QSlider::valueChanged, this, &TMainForm::VolumeTBChange);
-  // The tray, the popup or the media keys may set the volume too; the slider follows.
-  connect(&controller, &qv::playback::PlaybackController::volumeChanged, VolumeTB, &QSlider::setValue);
-  m_volumeBar = new qv::ui::VolumeBarPointer(VolEmptyImage, VolFullImage, VolumeTB, this);
+  // Every source (keys, wheel, bar, tray, popup, media keys, sleep timer) sets the controller's
+  // volume; the bright bar shows what it reports.
+  connect(&controller, &qv::playback::PlaybackController::volumeChanged, this, &TMainForm::showVolume);
+  m_volumeBar = new qv::ui::VolumeBarPointer(VolEmptyImage, VolFullImage, controller, this);
   m_volumeWheel = new qv::ui::VolumeWheel(
-      this, VolumeTB,
+      this, controller,
       [this] {
         return qv::ui::VolumeWheel::Options{m_model.value(qv::settings::MouseStep),
                                             m_model.value(qv::settings::InvertMouse)};
@@ -26,13 +26,14 @@ void TMainForm::createSoundControls() {
 
   connect(&controller, &qv::playback::PlaybackController::levelsChanged, this,
           [this](const qv::playback::LevelBrackets& levels) {
-            leftch->setText(levels.left);
-            RightCh->setText(levels.right);
+            leftLevel->setText(levels.left);
+            rightLevel->setText(levels.right);
           });
   connect(&controller, &qv::playback::PlaybackController::muteToggled, this,
           [this](bool, const QString& image) { MuteImage->setImage(image); });
 
   Equalizer = new qv::ui::EqPanel(EQPanel);
+  Equalizer->setObjectName(QStringLiteral("Equalizer"));
   Equalizer->reverbLabel->setText(qv::i18n::builtInText(34));
   Equalizer->presetsLabel->setText(qv::i18n::builtInText(33));
   connect(Equalizer, &qv::ui::EqPanel::bandChanged, this, &TMainForm::bandSliderChange);
@@ -41,9 +42,8 @@ void TMainForm::createSoundControls() {
           [this](int band, int position) { Equalizer->bandSliders[band]->setValue(position); });
 }
 
-void TMainForm::VolumeTBChange() {
-  playbackController().setVolume(VolumeTB->value());
-  VolFullImage->resize(VolumeTB->value(), VolFullImage->height());
+void TMainForm::showVolume(int percent) {
+  VolFullImage->resize(percent, VolFullImage->height());
 }
 
 void TMainForm::MuteImageClick() {

@@ -1,11 +1,26 @@
 // The main window's playlist menu and file drops, handed to its playlist commands.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "playlist_commands.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+
+void TMainForm::clearStationSearch() {
+  SearchEdit->clear();
+}
+
+void TMainForm::setStationLogo(const QPixmap& logo, const QString& file) {
+  LogoImage->setPixmap(logo);
+  setStationLogoFile(file);
+}
+
+QPixmap TMainForm::defaultStationLogo() const {
+  return m_skin.image(QStringLiteral("PngStationLogo4"));
+}
 
 void TMainForm::popOpenPLClick() {
   m_playlistCommands->popOpenPLClick();

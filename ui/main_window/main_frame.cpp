@@ -1,7 +1,7 @@
 // The main window's frame: the top line in the application's activation colour, the content one
 // pixel below it in the normal state, and the platform window's events (mouse for the frame, keys
 // before the controls).
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "colours.h"
 #include "frame/window_frame.h"

@@ -1,24 +1,24 @@
 // The main window's side of playback: its controls call the playback controller, and it shows
 // what the controller reports (labels, play and navigation images, the logo, the notification and
 // the taskbar). The window holds no stream and calls no engine function.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/media_keys.h"
+#include "desktop/notifier.h"
+#include "desktop/taskbar_presenter.h"
+#include "desktop/tray.h"
 #include "directory/directory_feature.h"
+#include "files/paths.h"
 #include "interface_texts.h"
 #include "keep_awake.h"
-#include "log/lifecycle_log.h"
 #include "listening.h"
 #include "listening_texts.h"
-#include "media_keys.h"
-#include "notifier.h"
-#include "files/paths.h"
+#include "log/lifecycle_log.h"
 #include "playback_controller.h"
 #include "playlist_commands.h"
 #include "report_view.h"
 #include "sleep_timer_control.h"
 #include "sleep_timer_menu.h"
-#include "taskbar_presenter.h"
-#include "tray.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,32 +37,31 @@ struct PlaybackParts {
 
 }  // namespace qv::ui
 
-qv::playback::PlaybackController& TMainForm::playbackController() {
-  if (!m_controller) {
-    m_playback = std::make_shared<qv::ui::PlaybackParts>();
-    m_playback->notifier = qv::ui::makeSystemNotifier(*tray().TrayIcon1);
-    m_playback->taskbar = qv::ui::makeSystemTaskbarPresenter(
-        *this, {[this] { PreviousActionExecute(); }, [this] { PlayStopActionExecute(); },
-                [this] { NextActionExecute(); }, [this] { m_mediaKeys->playerChanged(); }});
-    m_controller = new qv::playback::PlaybackController(Stations, m_model, this);
-    m_controller->setKeepAwake(qv::ui::makeSystemKeepAwake());
-    m_controller->setLevellingMemory(std::make_unique<qv::playback::LevellingMemory>(
-        QDir(qv::paths::DataFolder()).filePath(QStringLiteral("levelling.sqlite"))));
-    m_controller->setTextSource([this] { return qv::playback::ReportTexts::current(*this); });
-    // The outer buttons' hints are captions that no text field holds.
-    m_controller->setTaskbarHints(
-        [this] { return qv::playback::TaskbarHints::current(m_texts.text(24), m_texts.text(28)); });
-    connectPlayback();
-    m_listening = new qv::ui::Listening(*this, *m_controller, Stations, m_model, PlaylistButtonPopup);
-    hangSleepTimerInTray();
-    makeDirectoryFeature();
-  }
-  return *m_controller;
+// Start-up order: the desktop parts, then this (notifier, taskbar, controller), then the window's
+// controls, which call the controller; the history, the sleep timer and the directory come last, as
+// they hang their entries in the menus the controls made.
+void TMainForm::createPlayback() {
+  m_playback = std::make_shared<qv::ui::PlaybackParts>();
+  m_playback->notifier = qv::ui::makeSystemNotifier(*m_tray->TrayIcon1);
+  m_playback->taskbar = qv::ui::makeSystemTaskbarPresenter(
+      *this, {[this] { PreviousActionExecute(); }, [this] { PlayStopActionExecute(); }, [this] { NextActionExecute(); },
+              [this] { m_mediaKeys->playerChanged(); }});
+  m_controller = new qv::playback::PlaybackController(Stations, m_model, this);
+  m_controller->setKeepAwake(qv::ui::makeSystemKeepAwake());
+  m_controller->setLevellingMemory(std::make_unique<qv::playback::LevellingMemory>(
+      QDir(qv::paths::DataFolder()).filePath(QStringLiteral("levelling.sqlite"))));
+  m_controller->setTextSource([this] { return qv::playback::ReportTexts::current(*this); });
+  // The outer buttons' hints are captions that no text field holds.
+  m_controller->setTaskbarHints(
+      [this] { return qv::playback::TaskbarHints::current(m_texts.text(24), m_texts.text(28)); });
+  createMediaKeys();
+  connectPlayback();
 }
 
-qv::ui::Listening& TMainForm::listening() {
-  playbackController();
-  return *m_listening;
+void TMainForm::createListening() {
+  m_listening = new qv::ui::Listening(*this, *m_controller, Stations, m_model, PlaylistButtonPopup);
+  hangSleepTimerInTray();
+  makeDirectoryFeature();
 }
 
 // The tray's menu (which the popup's icon also opens) offers the sleep timer before Exit, and the
@@ -101,11 +100,6 @@ void TMainForm::makeDirectoryFeature() {
   m_directory->hangInTray(m_tray->TrayPopup, m_tray->Stations2);
 }
 
-qv::ui::DirectoryFeature& TMainForm::directoryFeature() {
-  playbackController();
-  return *m_directory;
-}
-
 void TMainForm::connectPlayback() {
   using qv::playback::PlaybackController;
   PlaybackController* controller = m_controller;
@@ -125,27 +119,19 @@ void TMainForm::connectPlayback() {
 }
 
 void TMainForm::setNotifier(std::unique_ptr<qv::ui::Notifier> notifier) {
-  playbackController();
   m_playback->notifier = std::move(notifier);
 }
 
 void TMainForm::setTaskbarPresenter(std::unique_ptr<qv::ui::TaskbarPresenter> presenter) {
-  playbackController();
   m_playback->taskbar = std::move(presenter);
 }
 
 void TMainForm::setKeepAwake(std::unique_ptr<qv::ui::KeepAwake> keepAwake) {
-  playbackController().setKeepAwake(std::move(keepAwake));
+  m_controller->setKeepAwake(std::move(keepAwake));
 }
 
 void TMainForm::shutDownPlayback() {
-  if (m_controller) {
-    m_controller->shutDown();
-  }
-}
-
-void TMainForm::SetBufferSize(int bufferMs) {
-  playbackController().setBufferSize(bufferMs);
+  m_controller->shutDown();
 }
 
 QStringList TMainForm::outputDevices() {
@@ -203,18 +189,6 @@ void TMainForm::PlayStopImageClick() {
   PlayStopActionExecute();
 }
 
-bool TMainForm::streamActive() const {
-  return m_controller && m_controller->streamActive();
-}
-
-bool TMainForm::streamPlaying() const {
-  return m_controller && m_controller->streamPlaying();
-}
-
-bool TMainForm::streamMuted() const {
-  return m_controller && m_controller->streamMuted();
-}
-
 void TMainForm::StreamStatusMessage(const qv::playback::StatusReport& report) {
   playbackController().handleReport(report);
 }
@@ -235,11 +209,11 @@ void TMainForm::applyStatusView(const qv::playback::StatusView& view) {
   show(StationLabel, view.stationLabel);
   show(StatusLabel, view.statusLabel);
   show(TrackLabel, view.trackLabel);
-  show(leftch, view.leftLevel);
-  show(RightCh, view.rightLevel);
+  show(leftLevel, view.leftLevel);
+  show(rightLevel, view.rightLevel);
   if (view.placeRightLevelAfterStatus) {
     StatusLabel->adjustSize();
-    RightCh->move(StatusLabel->x() + StatusLabel->width() + 10, RightCh->y());
+    rightLevel->move(StatusLabel->x() + StatusLabel->width() + 10, rightLevel->y());
   }
   if (view.trackLabelFillsPanel) {
     m_trackLabelWraps = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media_player_port.h"
+#include "desktop/media_player_port.h"
 
 #include <QDBusConnection>
 #include <QObject>

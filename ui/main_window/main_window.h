@@ -4,12 +4,13 @@
 #include "image_button.h"
 #include "interface_texts.h"
 #include "link_label.h"
+#include "log/stage_outcome.h"
+#include "playlist_commands.h"
 #include "qt_translations.h"
 #include "settings.h"
 #include "settings/registry_key.h"
 #include "settings/settings_model.h"
 #include "skin.h"
-#include "log/stage_outcome.h"
 #include "stations/station_list.h"
 #include "text_table.h"
 
@@ -26,7 +27,6 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QMenu;
-class QSlider;
 class QTimer;
 
 namespace qv::playback {
@@ -72,19 +72,24 @@ class SettingsKey;
 //! created, FormClose when it is closed (which ends the program), FormDestroy in its destructor.
 //! A dark window without a title bar: its frame (resize borders, moving by the background) is a
 //! WindowFrame, its buttons are skin images, and it sees every key before its controls do.
-class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public SettingsWindowHost {
+class TMainForm : public QWidget,
+                  public qv::i18n::MainFormTexts,
+                  public SettingsWindowHost,
+                  private qv::ui::PlaylistWindow {
   Q_OBJECT
 
  public:
   TMainForm(qv::settings::SettingsBackend& settings, qv::settings::SettingsModel& model);
   ~TMainForm() override;
 
-  //! Start-up stages 1 to 13, in order. False when the program must end at once (audio output
-  //! could not be set up); nothing is written then.
+  //! The start-up stages (file dropping, engine version, output rate, audio output, labels, skin,
+  //! settings, last station, data folder, default playlist, recent playlists), in order. False when the program must
+  //! end at once (audio output could not be set up); nothing is written then.
   bool FormCreate();
   //! FormCreate ended the program because no audio output could be opened.
   bool audioOutputMissing() const { return m_audioOutputMissing; }
-  //! Shutdown stages 1 to 5; runs once, on the first close.
+  //! The shutdown stages (media keys, settings, skin, default playlist, recent playlists); runs once,
+  //! on the first close.
   void FormClose();
 
   //! Applies the built-in texts, then the language file `LangFile` when it qualifies (with Qt's own
@@ -96,8 +101,8 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   //! The current text of every interface line, for captions that no field holds.
   const qv::i18n::TextTable& interfaceTexts() const { return m_texts; }
   //! The file dialogs' filters in the current language.
-  QStringList openDialogFilters() const { return qv::i18n::openDialogFilters(m_texts); }
-  QStringList saveDialogFilters() const { return qv::i18n::saveDialogFilters(m_texts); }
+  QStringList openDialogFilters() const override { return qv::i18n::openDialogFilters(m_texts); }
+  QStringList saveDialogFilters() const override { return qv::i18n::saveDialogFilters(m_texts); }
 
   // SettingsWindowHost
   const qv::i18n::MainFormTexts& mainFormTexts() const override { return *this; }
@@ -106,7 +111,6 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void registerMediaKeys() override;
   void unregisterMediaKeys() override;
   QStringList outputDevices() override;
-  void SetBufferSize(int bufferMs) override;
   void openUrl(const QUrl& url) override;
 
   //! `StationsListDblClick`: the stream stops at once, the selected row becomes CurrentStation
@@ -114,7 +118,7 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void StationsListDblClick();
   void StationsListKeyPress();
 
-  //! PLAY_ARRAY, FilteredStations, FilterActive, the tag list and CurrentStation.
+  //! allStations, FilteredStations, FilterActive, the tag list and CurrentStation.
   qv::stations::StationList Stations;
   //! The skin images; loaded in start-up stage 8, released in shutdown stage 3.
   const qv::ui::Skin& skin() const { return m_skin; }
@@ -140,7 +144,8 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void showWholeStationList();
   //! This window back in the normal state, in front, the popup hidden; `focus` also activates it.
   void restoreMainWindow(bool focus);
-  //! Minimizing hides this window to the tray when the tray option is on (`OnMinimizeProc`).
+  //! Installs the minimize button's tray hook (the tray option was on at start-up): from then on the
+  //! window's own minimize button also hides it to the tray.
   void installMinimiseToTray();
   //! The tray icon and its menu.
   qv::ui::TrayIcon& tray();
@@ -180,33 +185,23 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
 
   //! What the buttons' hover images depend on, as it is now.
   qv::ui::ButtonState buttonState() const;
-  //! The current stream is active (anything but stopped), playing (not stalled or paused), muted.
-  bool streamActive() const;
-  bool streamPlaying() const;
-  bool streamMuted() const;
 
-  //! The one owner of playback; every control of this window calls it.
-  qv::playback::PlaybackController& playbackController();
-  //! The history and the sleep timer, made with the playback controller.
-  qv::ui::Listening& listening();
-  void hangSleepTimerInTray();
-  //! "Find stations…" and "Check my stations…", made with the playback controller.
-  qv::ui::DirectoryFeature& directoryFeature();
-  void makeDirectoryFeature();
+  //! The one owner of playback, made with the window; every control of this window calls it.
+  qv::playback::PlaybackController& playbackController() const { return *m_controller; }
+  //! The history and the sleep timer.
+  qv::ui::Listening& listening() const { return *m_listening; }
+  //! "Find stations…" and "Check my stations…".
+  qv::ui::DirectoryFeature& directoryFeature() const { return *m_directory; }
 
-  //! `VolumeTBChange`: the controller takes the new position and the bright bar shows it.
-  void VolumeTBChange();
   //! A band slider (0-based band) or the reverb slider moved: the controller applies it.
   void bandSliderChange(int band);
   void reverbSliderChange();
-  //! Number of stations in the active array (the filtered one while a filter is on).
-  int activeStationCount() const;
 
   // Play control, handed to the controller.
   void PlayStopActionExecute();
   void PreviousActionExecute();
   void NextActionExecute();
-  //! A station chosen in the tray's station menu, by its PLAY_ARRAY index: it plays without stopping
+  //! A station chosen in the tray's station menu, by its allStations index: it plays without stopping
   //! the current one first. A filter that hides it is cleared first.
   void Changestation(int station);
   //! A report of the stream opener, the stream's callbacks or the monitor (through the controller).
@@ -217,60 +212,16 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void setTaskbarPresenter(std::unique_ptr<qv::ui::TaskbarPresenter> presenter);
   void setKeepAwake(std::unique_ptr<qv::ui::KeepAwake> keepAwake);
 
-  //! Index of the current station in the active list, -1 for none; stored as `LastStation`.
-  int& CurrentStation = Stations.CurrentStation;
   //! The playlist file last loaded with "replace"; kept as `Path` in the program's own playlist.
-  QString PlaylistPath;
+  QString playlistFile() const { return PlaylistPath; }
+  void setPlaylistFile(const QString& file) { PlaylistPath = file; }
   //! The station list has changes not saved to a playlist file of the user's choice.
-  bool UnsavedPL = false;
-  //! The current stream's "icy-url" header as the controller last reported it, the station's home
-  //! page; empty when it sent none.
-  QString IcyUrl;
+  bool playlistUnsaved() const { return UnsavedPL; }
+  void setPlaylistUnsaved(bool unsaved) { UnsavedPL = unsaved; }
+  //! The current station's home page ("icy-url") as the controller last reported it; empty for none.
+  QString stationHomePage() const { return IcyUrl; }
   //! The popup player stands in for this window.
-  bool CompactMode = false;
-
-  QWidget* LargePanel;
-  QLabel* LogoImage;
-  qv::ui::SplitterBar* Splitter1;
-  QWidget* LargeInfoPanel;
-  qv::ui::LinkLabel* TrackLabel;
-  qv::ui::LinkLabel* StationLabel;
-  //! Takes clicks without acting on them.
-  qv::ui::LinkLabel* StatusLabel;
-  QLabel* leftch;
-  QLabel* RightCh;
-  qv::ui::ImageButton* MinimizeImage;
-  qv::ui::ImageButton* OntopImage;
-  qv::ui::ImageButton* SmallImage;
-  qv::ui::ImageButton* CloseImage;
-  qv::ui::ImageButton* PreviousImage;
-  qv::ui::ImageButton* PlayStopImage;
-  qv::ui::ImageButton* NextImage;
-  qv::ui::ImageButton* VolEmptyImage;
-  qv::ui::ImageButton* VolFullImage;
-  qv::ui::ImageButton* MuteImage;
-  qv::ui::ImageButton* SettingsImage;
-  qv::ui::ImageButton* EQImage;
-  //! Never shown: the one holder of the volume, 0..100.
-  QSlider* VolumeTB;
-  qv::ui::SplitterBar* Splitter5;
-  QWidget* EQPanel;
-  //! The sliders, labels and preset list inside `EQPanel`.
-  qv::ui::EqPanel* Equalizer;
-  qv::ui::SplitterBar* Splitter2;
-  QWidget* PlaylistPanel;
-  QWidget* PLLeftPanel;
-  QListWidget* TagsListBox;
-  QWidget* PLRightPanel;
-  qv::ui::StationListPanel* StationsPanel;
-  QListView* StationsList;
-  QLineEdit* SearchEdit;
-  QListWidget* ListsListBox;
-  qv::ui::ImageButton* iMenu;
-  QMenu* PlaylistButtonPopup;
-  QAction* popOpenPL;
-  QAction* popSavePlaylist;
-  QAction* popAddStation;
+  bool compactMode() const { return CompactMode; }
 
  signals:
   //! The window was closed and its shutdown stages have run: the program ends.
@@ -289,10 +240,79 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   void dropEvent(QDropEvent* event) override;
 
  private:
+  //! The playlist file last loaded with "replace"; kept as `Path` in the program's own playlist.
+  QString PlaylistPath;
+  //! The station list has changes not saved to a playlist file of the user's choice.
+  bool UnsavedPL = false;
+  //! The current stream's "icy-url" header as the controller last reported it, the station's home
+  //! page; empty when it sent none.
+  QString IcyUrl;
+  //! The popup player stands in for this window.
+  bool CompactMode = false;
+
+  QWidget* LargePanel;
+  QLabel* LogoImage;
+  qv::ui::SplitterBar* Splitter1;
+  QWidget* LargeInfoPanel;
+  qv::ui::LinkLabel* TrackLabel;
+  qv::ui::LinkLabel* StationLabel;
+  //! Takes clicks without acting on them.
+  qv::ui::LinkLabel* StatusLabel;
+  QLabel* leftLevel;
+  QLabel* rightLevel;
+  qv::ui::ImageButton* MinimizeImage;
+  qv::ui::ImageButton* OntopImage;
+  qv::ui::ImageButton* SmallImage;
+  qv::ui::ImageButton* CloseImage;
+  qv::ui::ImageButton* PreviousImage;
+  qv::ui::ImageButton* PlayStopImage;
+  qv::ui::ImageButton* NextImage;
+  qv::ui::ImageButton* VolEmptyImage;
+  qv::ui::ImageButton* VolFullImage;
+  qv::ui::ImageButton* MuteImage;
+  qv::ui::ImageButton* SettingsImage;
+  qv::ui::ImageButton* EQImage;
+  qv::ui::SplitterBar* infoPanelSplitter;
+  QWidget* EQPanel;
+  //! The sliders, labels and preset list inside `EQPanel`.
+  qv::ui::EqPanel* Equalizer;
+  qv::ui::SplitterBar* Splitter2;
+  QWidget* PlaylistPanel;
+  QWidget* PLLeftPanel;
+  QListWidget* TagsListBox;
+  QWidget* PLRightPanel;
+  qv::ui::StationListPanel* StationsPanel;
+  QListView* StationsList;
+  QLineEdit* SearchEdit;
+  QListWidget* ListsListBox;
+  qv::ui::ImageButton* iMenu;
+  QMenu* PlaylistButtonPopup;
+  QAction* popOpenPL;
+  QAction* popSavePlaylist;
+  QAction* popAddStation;
+
+  //! The controller with the notifier and the taskbar it drives; once, in the constructor.
+  void createPlayback();
+  //! The history, the sleep timer and the directory, after the controls whose menus they join.
+  void createListening();
+  void hangSleepTimerInTray();
+  void makeDirectoryFeature();
   void createControls();
+  // PlaylistWindow
+  qv::stations::StationList& stationList() override { return Stations; }
+  QString& playlistPath() override { return PlaylistPath; }
+  bool& unsavedPlaylist() override { return UnsavedPL; }
+  QWidget* dialogParent() override { return this; }
+  const qv::i18n::MainFormTexts& playlistTexts() const override { return *this; }
+  void clearStationSearch() override;
+  QListWidget& recentPlaylistBox() override { return *ListsListBox; }
+  void setStationLogo(const QPixmap& logo, const QString& file) override;
+  QPixmap defaultStationLogo() const override;
   void createStationListPanel();
   void connectPlayback();
   void createDesktopParts();
+  //! The media keys and the player they drive; in createPlayback, once the controller exists.
+  void createMediaKeys();
   void connectDesktopPlayback();
   bool trayUsable() const;
   void hideToTray();
@@ -312,6 +332,8 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::StageOutcome saveStationList(QStringList& failures);
   void createInfoPanelControls();
   void createSoundControls();
+  //! The bright volume bar shows the controller's volume.
+  void showVolume(int percent);
   void connectButtons();
   void assignStartImages();
   void layoutInfoPanel();
@@ -341,7 +363,7 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   qv::ui::VolumeWheel* m_volumeWheel = nullptr;
   qv::playback::PlaybackController* m_controller = nullptr;
   qv::ui::Listening* m_listening = nullptr;
-  qv::ui::DirectoryFeature* m_directory = nullptr;  // made with the playback controller
+  qv::ui::DirectoryFeature* m_directory = nullptr;
   // Shared, so that this header needs not know it; only this window holds it.
   std::shared_ptr<qv::ui::PlaybackParts> m_playback;
   //! The title has been shown once: from then on `TrackLabel` wraps across the panel.
@@ -353,7 +375,7 @@ class TMainForm : public QWidget, public qv::i18n::MainFormTexts, public Setting
   // player: they go first.
   std::shared_ptr<qv::ui::WindowMediaPlayer> m_mediaPlayer;
   std::shared_ptr<qv::ui::MediaKeys> m_mediaKeys;
-  //! `OnMinimizeProc` is installed: the window's own minimize button also hides to the tray.
+  //! The minimize button's tray hook is installed: the window's own minimize button also hides to the tray.
   bool m_minimiseHook = false;
   //! The minimize under way comes from the window's own button, not from the platform.
   bool m_ownMinimise = false;

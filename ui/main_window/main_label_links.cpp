@@ -1,7 +1,7 @@
 // The now-playing labels as web links: the title opens a video search, the station name the
 // station's home page. They look like links only while the pointer is over them and only when
 // there is somewhere to go.
-#include "main.h"
+#include "main_window/main_window.h"
 
 #include "label_links.h"
 #include "link_label.h"

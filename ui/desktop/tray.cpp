@@ -1,4 +1,4 @@
-#include "tray.h"
+#include "desktop/tray.h"
 
 #include "interface_texts.h"
 #include "menu_text.h"
@@ -76,7 +76,7 @@ void TrayIcon::stationsChanged() {
 }
 
 void TrayIcon::addStationItem(int index) {
-  const qv::stations::StationEntry& entry = m_stations->PLAY_ARRAY()[static_cast<std::size_t>(index)];
+  const qv::stations::StationEntry& entry = m_stations->allStations()[static_cast<std::size_t>(index)];
   QAction* item = Stations1->addAction(menuTextOf(QString::number(index + 1) + QLatin1String(". ") + entry.Name));
   item->setData(index);
   connect(item, &QAction::triggered, this, [this, index] { emit stationChosen(index); });
@@ -87,7 +87,7 @@ void TrayIcon::fillStationsMenu() {
   if (!m_stations) {
     return;
   }
-  const int count = static_cast<int>(m_stations->PLAY_ARRAY().size());
+  const int count = static_cast<int>(m_stations->allStations().size());
   if (count <= kMaxStationItems) {
     for (int index = 0; index < count; ++index) {
       addStationItem(index);

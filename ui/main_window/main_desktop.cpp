@@ -1,85 +1,27 @@
 // The main window's side of the desktop: the tray icon and its menu, hiding to the tray, compact
 // mode with the popup player, the media keys, the notification on a station change and the taskbar
 // state. Every control here drives playback through the controller, as the window's buttons do.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/media_keys.h"
+#include "desktop/media_player_port.h"
+#include "desktop/notifier.h"
+#include "desktop/popup.h"
+#include "desktop/taskbar_presenter.h"
+#include "desktop/tray.h"
+#include "desktop/window_media_player.h"
 #include "log/lifecycle_log.h"
-#include "media_keys.h"
-#include "media_player_port.h"
-#include "notifier.h"
 #include "playback_controller.h"
-#include "popup.h"
 #include "report_view.h"
-#include "taskbar_presenter.h"
-#include "tray.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-namespace qv::ui {
-
-//! The player as the media keys and the desktop's media controls see it.
-class WindowMediaPlayer final : public MediaPlayerPort {
- public:
-  explicit WindowMediaPlayer(TMainForm& window) : m_window(window) {}
-
-  void next() override { m_window.NextActionExecute(); }
-  void previous() override { m_window.PreviousActionExecute(); }
-  void playStop() override { m_window.PlayStopActionExecute(); }
-  void stop() override {
-    if (controller().soundRequested()) {
-      controller().stop();
-    }
-  }
-  void raise() override { m_window.restoreMainWindow(true); }
-  void quit() override { m_window.close(); }
-  void setVolume(int percent) override { m_window.VolumeTB->setValue(percent); }
-
-  MediaStatus status() const override {
-    return controller().soundRequested() ? MediaStatus::Playing : MediaStatus::Stopped;
-  }
-  MediaTrack track() const override {
-    if (m_serial == 0) {
-      return {};
-    }
-    MediaTrack track = splitStreamTitle(m_title.isEmpty() ? m_station : m_title);
-    track.album = m_station;
-    track.artPath = m_window.stationLogoFile();
-    track.stationSerial = m_serial;
-    return track;
-  }
-  int volume() const override { return controller().volume(); }
-  bool canGoNext() const override { return controller().canGoNext(); }
-  bool canGoPrevious() const override { return controller().canGoPrevious(); }
-  bool canPlay() const override { return controller().activeStationCount() > 0; }
-
-  //! Another station was asked for: its name stands as the title until its first title report.
-  void stationRequested(const QString& name) {
-    ++m_serial;
-    m_station = name;
-    m_title.clear();
-  }
-  void titleReported(const QString& title) { m_title = title; }
-
- private:
-  qv::playback::PlaybackController& controller() const { return m_window.playbackController(); }
-
-  TMainForm& m_window;
-  quint64 m_serial = 0;
-  QString m_station;
-  QString m_title;
-};
-
-}  // namespace qv::ui
-
 void TMainForm::createDesktopParts() {
   m_tray = new qv::ui::TrayIcon(this);
-  m_mediaPlayer = std::make_shared<qv::ui::WindowMediaPlayer>(*this);
-  m_mediaKeys = qv::ui::makeSystemMediaKeys(*m_mediaPlayer, *this);
 
   connect(m_tray, &qv::ui::TrayIcon::clicked, this, &TMainForm::TrayIcon1Click);
   connect(m_tray, &qv::ui::TrayIcon::doubleClicked, this, &TMainForm::TrayIcon1DblClick);
@@ -95,10 +37,18 @@ void TMainForm::createDesktopParts() {
 
   // The submenu is made from the list when it opens, so a list of any length costs nothing here.
   m_tray->setStationList(&Stations);
-  connect(&Stations, &qv::stations::StationList::rebuilt, this, [this] {
-    m_tray->stationsChanged();
-    m_mediaKeys->playerChanged();
-  });
+  connect(&Stations, &qv::stations::StationList::rebuilt, m_tray, &qv::ui::TrayIcon::stationsChanged);
+}
+
+// Made with the controller, which the player asks; the keys use the player, so it goes first.
+void TMainForm::createMediaKeys() {
+  m_mediaPlayer = std::make_shared<qv::ui::WindowMediaPlayer>(
+      *m_controller,
+      qv::ui::WindowMediaPlayer::WindowActions{[this] { PreviousActionExecute(); }, [this] { PlayStopActionExecute(); },
+                                               [this] { NextActionExecute(); }, [this] { restoreMainWindow(true); },
+                                               [this] { close(); }, [this] { return stationLogoFile(); }});
+  m_mediaKeys = qv::ui::makeSystemMediaKeys(*m_mediaPlayer, *this);
+  connect(&Stations, &qv::stations::StationList::rebuilt, this, [this] { m_mediaKeys->playerChanged(); });
   connect(&m_model, &qv::settings::SettingsModel::changed, this, [this] { m_mediaKeys->playerChanged(); });
 }
 
@@ -155,7 +105,7 @@ void TMainForm::unregisterMediaKeys() {
 
 void TMainForm::attachPopup(TPopupForm& popup) {
   popup.setTrayMenu(m_tray->TrayPopup);
-  popup.setStreamActive([this] { return streamActive(); });
+  popup.setStreamActive([this] { return playbackController().streamActive(); });
   connect(&popup, &TPopupForm::previousClicked, this, &TMainForm::PreviousActionExecute);
   connect(&popup, &TPopupForm::playStopClicked, this, &TMainForm::PlayStopActionExecute);
   connect(&popup, &TPopupForm::nextClicked, this, &TMainForm::NextActionExecute);
@@ -258,8 +208,8 @@ void TMainForm::Restore1Click() {
 void TMainForm::showWholeStationList() {
   Restore1Click();
   PlaylistPanel->show();
-  if (Stations.activeStation(CurrentStation)) {
-    StationsList->scrollTo(StationsList->model()->index(CurrentStation, 0));
+  if (Stations.activeStation(Stations.CurrentStation)) {
+    StationsList->scrollTo(StationsList->model()->index(Stations.CurrentStation, 0));
   }
   activateWindow();
   StationsList->setFocus();

@@ -1,9 +1,10 @@
 // The main window's image buttons: their hover images, their clicks and the playlist menu.
-#include "main.h"
+#include "main_window/main_window.h"
 
+#include "desktop/popup.h"
 #include "image_button.h"
 #include "link_label.h"
-#include "popup.h"
+#include "playback_controller.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,11 +47,11 @@ void TMainForm::connectButtons() {
 qv::ui::ButtonState TMainForm::buttonState() const {
   qv::ui::ButtonState state;
   state.onTop = alwaysOnTop();
-  state.streamActive = streamActive();
-  state.streamMuted = streamMuted();
+  state.streamActive = m_controller->streamActive();
+  state.streamMuted = m_controller->streamMuted();
   state.loopStations = m_model.value(qv::settings::LoopStations);
-  state.currentStation = CurrentStation;
-  state.lastStationIndex = activeStationCount() - 1;
+  state.currentStation = Stations.CurrentStation;
+  state.lastStationIndex = Stations.activeCount() - 1;
   return state;
 }
 

@@ -1,4 +1,4 @@
-#include "media_player_port.h"
+#include "desktop/media_player_port.h"
 
 namespace qv::ui {
 

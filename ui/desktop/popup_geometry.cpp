@@ -1,4 +1,4 @@
-#include "popup_geometry.h"
+#include "desktop/popup_geometry.h"
 
 namespace qv::ui {
 

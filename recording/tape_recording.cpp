@@ -27,10 +27,10 @@ TapeRecording::TapeRecording(std::shared_ptr<tape::Tape> source, TapeRecordingOp
       m_buffer(kReadBytes) {
   std::uint64_t start = m_options.startOffset;
   if (m_options.keepSong) {
-    // The song heard now began at the newest title mark; without one on the tape (the title mark
-    // of the song fell off its start) it is kept from the oldest byte there is.
-    const std::uint64_t newest = m_tape->appendedBytes();
-    const std::optional<tape::Mark> title = m_tape->titleAt(newest);
+    // The song is the one whose title is shown: the newest title mark, which may lie a little
+    // ahead of the bytes the decoder has taken (the title comes with the bytes before it). Without
+    // one, or with one older than the tape, it is kept from the oldest byte there is.
+    const std::optional<tape::Mark> title = m_tape->titleAt(UINT64_MAX);
     const std::uint64_t oldest = m_tape->startOffset();
     start = title ? title->offset : oldest;
     m_beganBeforeTape = !title || title->offset < oldest;

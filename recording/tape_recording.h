@@ -18,8 +18,8 @@ struct TapeRecordingOptions {
   //! What every recorder of the recording starts from (folder, station, pattern, dropPartialFirst).
   RecorderOptions base;
   std::string contentType;  //!< the stream's, to tell its container when the bytes leave it open
-  //! Keep this song: start at the title mark in force at the tape's newest byte (or the tape's start
-  //! when the song began before it) and end at the next title change. Otherwise the recording
+  //! Keep this song: start at the newest title mark, the title shown (or the tape's start when the
+  //! song began before it) and end at the next title change. Otherwise the recording
   //! starts at `startOffset` and goes on until finish().
   bool keepSong = false;
   std::uint64_t startOffset = 0;  //!< moved up to the tape's start when older

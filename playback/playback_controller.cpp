@@ -3,6 +3,7 @@
 #include "audio_setup.h"
 #include "files/paths.h"
 #include "interface_texts.h"
+#include "recording_control.h"
 #include "settings/settings_model.h"
 #include "stations/station_list.h"
 #include "stream_opener.h"
@@ -261,6 +262,7 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
   qv::engine::setTapeWatch([notices = m_tapeNotices](const std::string& message) { notices->post(message); });
   applyTapeMinutes(m_settings.value(qv::settings::TapeMinutes));
   m_settings.onChange(qv::settings::TapeMinutes, this, [](std::int32_t minutes) { applyTapeMinutes(minutes); });
+  m_recording = new RecordingControl(*this, m_settings, this);
 }
 
 PlaybackController::~PlaybackController() {

@@ -67,7 +67,7 @@ struct RecordingEvent {
 };
 
 //! The thread that reads the tapes and writes the files. Commands come from the GUI thread through
-//! m_commands; events go back through the control's inbox. Each lock is a leaf and is never held
+//! m_commands, in order; events go back through the control's inbox. Each lock is a leaf and is never held
 //! while a recording runs or an event is posted to the control's thread.
 class RecordingWorker {
  public:
@@ -91,24 +91,17 @@ class RecordingWorker {
     recording::TapeRecordingOptions options;
   };
 
-  void start(Start job) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_starts.push_back(std::move(job));
-    }
-    m_wake.notify_all();
-  }
+  void start(Start job) { command({std::move(job), 0}); }
   //! Ends job `job` (0: every job): its open file is closed and kept.
-  void end(std::uint64_t job) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_ends.push_back(job);
-    }
-    m_wake.notify_all();
-  }
+  void end(std::uint64_t job) { command({std::nullopt, job}); }
   void setSettle(std::chrono::milliseconds settle) { m_settle.store(settle.count()); }
 
  private:
+  //! A start, or else the end of a job; carried out in the order given.
+  struct Command {
+    std::optional<Start> start;
+    std::uint64_t end = 0;
+  };
   struct Running {
     std::uint64_t job;
     std::unique_ptr<recording::TapeRecording> recording;
@@ -116,24 +109,22 @@ class RecordingWorker {
 
   void run() {
     for (;;) {
-      std::vector<Start> starts;
-      std::vector<std::uint64_t> ends;
+      std::vector<Command> commands;
       bool quit = false;
       {
         std::unique_lock lock(m_mutex);
         if (m_running.empty()) {
-          m_wake.wait(lock, [this] { return m_quit || !m_starts.empty() || !m_ends.empty(); });
+          m_wake.wait(lock, [this] { return m_quit || !m_commands.empty(); });
         }
-        starts.assign(std::make_move_iterator(m_starts.begin()), std::make_move_iterator(m_starts.end()));
-        m_starts.clear();
-        ends.swap(m_ends);
+        commands.swap(m_commands);
         quit = m_quit;
       }
-      for (Start& job : starts) {
-        begin(std::move(job));
-      }
-      for (const std::uint64_t job : ends) {
-        finish(job);
+      for (Command& command : commands) {
+        if (command.start) {
+          begin(std::move(*command.start));
+        } else {
+          finish(command.end);
+        }
       }
       if (quit) {
         finish(0);
@@ -181,6 +172,14 @@ class RecordingWorker {
     m_running.push_back({id, std::move(taping)});
   }
 
+  void command(Command next) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_commands.push_back(std::move(next));
+    }
+    m_wake.notify_all();
+  }
+
   void finish(std::uint64_t job) {
     for (auto it = m_running.begin(); it != m_running.end();) {
       if (job == 0 || it->job == job) {
@@ -198,11 +197,10 @@ class RecordingWorker {
   std::atomic<std::int64_t> m_settle{500};
   std::mutex m_mutex;  // a leaf: the commands only
   std::condition_variable m_wake;
-  std::vector<Start> m_starts;        // m_mutex
-  std::vector<std::uint64_t> m_ends;  // m_mutex
-  bool m_quit = false;                // m_mutex
-  std::vector<Running> m_running;     // the worker's own
-  std::thread m_thread;               // last: it starts with everything above in place
+  std::vector<Command> m_commands;  // m_mutex
+  bool m_quit = false;              // m_mutex
+  std::vector<Running> m_running;   // the worker's own
+  std::thread m_thread;             // last: it starts with everything above in place
 };
 
 //! The events of the worker on their way to the control's thread.

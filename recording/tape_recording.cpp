@@ -158,17 +158,17 @@ std::uint64_t TapeRecording::nextDiscontinuity() const {
   return UINT64_MAX;
 }
 
-void TapeRecording::learnHeadersFromStart(Container container) {
-  if (container != Container::OggVorbis && container != Container::OggOpus && container != Container::Flac) {
-    return;
-  }
+std::vector<std::uint8_t> TapeRecording::streamHead() const {
   const std::unique_ptr<tape::TapeCursor> head = m_tape->openCursor(0);
   std::vector<std::uint8_t> bytes(kHeaderBytes);
   std::size_t got = 0;
-  if (head->position() == 0 && head->read(bytes.data(), std::min<std::uint64_t>(bytes.size(), m_pendingStart), got,
-                                          std::chrono::milliseconds(0)) == tape::TapeCursor::Status::Data) {
-    m_recorder->learnHeaders(bytes.data(), got);
+  if (head->position() != 0 ||
+      head->read(bytes.data(), static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), m_pendingStart)), got,
+                 std::chrono::milliseconds(0)) != tape::TapeCursor::Status::Data) {
+    got = 0;
   }
+  bytes.resize(got);
+  return bytes;
 }
 
 //! A recorder for the section that starts at m_pendingStart, once its first bytes tell its
@@ -178,7 +178,16 @@ bool TapeRecording::startRecorder(bool final) {
     return false;
   }
   RecorderOptions options = m_options.base;
-  const Container container = detectContainer(m_pending.data(), m_pending.size(), m_options.contentType);
+  Container container = detectContainer(m_pending.data(), m_pending.size(), m_options.contentType);
+  // Ogg and FLAC send their headers only at the stream's start: a recording that begins later
+  // tells the format from there and takes the headers along, while the tape still has them.
+  std::vector<std::uint8_t> head;
+  if (m_pendingStart > 0 && m_sections == 0) {
+    head = streamHead();
+    if (container == Container::Unknown && !head.empty()) {
+      container = detectContainer(head.data(), head.size(), m_options.contentType);
+    }
+  }
   options.container = container;
   options.firstByteOffset = m_pendingStart;
   options.singleSong = m_options.keepSong;
@@ -203,9 +212,9 @@ bool TapeRecording::startRecorder(bool final) {
           m_onError(error);
         }
       });
-  // Ogg and FLAC send their headers only at the stream's start: a song kept from later needs them.
-  if (m_pendingStart > 0 && m_sections == 0) {
-    learnHeadersFromStart(container);
+  if (!head.empty() &&
+      (container == Container::OggVorbis || container == Container::OggOpus || container == Container::Flac)) {
+    m_recorder->learnHeaders(head.data(), head.size());
   }
   return true;
 }

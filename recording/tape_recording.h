@@ -62,9 +62,9 @@ class TapeRecording {
   void feed(bool final);
   std::uint64_t nextDiscontinuity() const;
   bool startRecorder(bool final);
-  //! Gives the new recorder the stream's first bytes for the headers its format needs, when the
-  //! tape still holds them.
-  void learnHeadersFromStart(Container container);
+  //! The stream's first bytes (up to where this section starts), where Ogg and FLAC keep their
+  //! headers; empty when the tape no longer holds them.
+  std::vector<std::uint8_t> streamHead() const;
 
   std::shared_ptr<qv::engine::tape::Tape> m_tape;
   TapeRecordingOptions m_options;

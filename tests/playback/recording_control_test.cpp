@@ -45,6 +45,24 @@ TEST_F(Recordings, KeepThisSongSavesTheWholeSongPlayingFromItsMark) {
       << "the folder is made when missing";
 }
 
+// Ogg sends its headers only where a logical stream begins: a song kept from the middle of one
+// begins with them, taken from the tape's first bytes, so that it plays on its own.
+TEST_F(Recordings, AKeptOggSongBeginsWithTheStreamsHeaders) {
+  playStation("/icy/sine1k.ogg?metaint=2000&titles=One|Two|Three&every=2&name=Local%20Radio");
+  ASSERT_TRUE(waitFor([&] { return controller->title() == QStringLiteral("Two"); }));
+  controller->recording().keepThisSong();
+  ASSERT_TRUE(waitFor([&] { return !saved.isEmpty(); })) << failures.join(u'|').toStdString();
+  EXPECT_EQ(QFileInfo(saved.front()).fileName(), QStringLiteral("Local - Two.ogg"));
+  const std::string file = fileBytes(saved.front());
+  ASSERT_GT(file.size(), 64u);
+  EXPECT_EQ(file.compare(0, 4, "OggS"), 0);
+  EXPECT_NE(file[5] & 0x02, 0) << "the first page begins the logical stream";
+  EXPECT_EQ(file.compare(28, 7, "\x01vorbis"), 0) << "the identification header comes first";
+  EXPECT_NE(file.find("\x03vorbis"), std::string::npos) << "the comment header follows";
+  EXPECT_NE(file.find("\x05vorbis"), std::string::npos) << "and the setup header";
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
+}
+
 // A song whose first mark fell off the tape's start is kept from the oldest byte there is, and said so.
 TEST_F(Recordings, KeepThisSongFromBeforeTheTapeIsKeptFromItsStartAndSaidSo) {
   // A tape of about a second (the smallest segments) under a song of a minute.

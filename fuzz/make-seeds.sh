@@ -83,6 +83,28 @@ seed recording_scanners mp3 '\x00\x05ID3\x04\0\0\0\0\0\x01x\xff\xfb\x10\x00abcde
 seed recording_scanners adts '\x01\x03\xff\xf1\x50\x80\x02\x1f\xfc\x21\x00\x49\x90\x02\x19\x00\xff\xf1\x50\x80\x02\x1f\xfc'
 seed recording_scanners ogg '\x03\x07OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\x01\x07\x01vorbis'
 seed recording_scanners flac '\x05\x02fLaC\x80\0\0\x22\x10\0\x10\0\0\0\0\0\0\0\x0a\xc4\x42\xf0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\xf8\x69\x08\0\x2e'
+# Shapes that were slow once, fed a byte at a time (second byte 0): metadata blocks that never end,
+# Ogg pages of the largest size, FLAC frame headers whose frames never check.
+python3 - "$out/recording_scanners" <<'PY'
+import sys
+folder = sys.argv[1]
+def crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 7) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+header = bytes([0xFF, 0xF8, 0x69, 0x08, 0x00])
+header += bytes([crc8(header)])
+page = b"OggS\x00\x00" + b"\x00" * 20 + b"\xff" + b"\xff" * 255 + b"\x00" * (255 * 255)
+with open(f"{folder}/flac_metadata_drip", "wb") as seed:
+    seed.write(bytes([5, 0]) + b"fLaC" + b"\x00" * 262144)
+with open(f"{folder}/ogg_pages_drip", "wb") as seed:
+    seed.write(bytes([3, 0]) + page * 4)
+with open(f"{folder}/flac_false_headers_drip", "wb") as seed:
+    seed.write(bytes([5, 0]) + (header + b"\x00" * 2000) * 130)
+PY
 seed recording_names plain '{station} - {artist} - {title}\x01Radio\x01Artist - Title'
 seed recording_names hostile '{title}{title}\x01CON\x01 ..\xc3\x28 NUL.txt*?:/ \xf0\x9f\x8e\xb5...'
 

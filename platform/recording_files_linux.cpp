@@ -43,14 +43,33 @@ Publish renameNoReplace(const std::filesystem::path& from, const std::filesystem
     return Publish::Failed;
   }
   // A file system without the flag: a hard link is made only if the name is free, too.
-  if (::link(from.c_str(), to.c_str()) != 0) {
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return Publish::Done;
+  }
+  if (errno == EEXIST) {
+    return Publish::NameTaken;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    error = errorText(errno);
+    return Publish::Failed;
+  }
+  // Nor hard links (FAT on a memory stick): the name is taken with a new empty file of our own,
+  // which the rename then replaces; another's file of that name is never touched.
+  const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (placeholder < 0) {
     if (errno == EEXIST) {
       return Publish::NameTaken;
     }
     error = errorText(errno);
     return Publish::Failed;
   }
-  ::unlink(from.c_str());
+  ::close(placeholder);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    error = errorText(errno);
+    ::unlink(to.c_str());
+    return Publish::Failed;
+  }
   return Publish::Done;
 }
 

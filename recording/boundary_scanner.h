@@ -14,7 +14,7 @@ namespace qv::recording {
 enum class UnitKind : std::uint8_t {
   Audio,   //!< a frame, page or packet of the stream
   Header,  //!< what a decoder needs before the audio: Ogg header pages, TS PAT/PMT, FLAC metadata
-  Junk,    //!< bytes between units that are no valid unit (an ID3 tag, a broken frame)
+  Junk,    //!< bytes between units that are no valid unit (an ID3 tag, an encoder's Info frame, a broken frame)
 };
 
 //! One whole unit of the stream. `data` is valid only during the call that reports it.
@@ -33,8 +33,9 @@ using UnitSink = std::function<void(const Unit&)>;
 //! Splits a byte stream into units. Every byte fed comes out exactly once, in order, as part of a
 //! unit (junk included), except a unit cut short at the very end, which `finish` reports as junk.
 //! A unit is reported once it is known whole: for MP3, ADTS and TS when the next one's header
-//! confirms it, for Ogg by its CRC, for FLAC by the CRC of the frame. Work and memory per byte
-//! are bounded whatever the bytes are.
+//! confirms it, for Ogg by its CRC, for FLAC by the CRC of the frame. Junk is reported as soon as
+//! it is known, so chunks may split a run of it into several units; units themselves come out the
+//! same for any chunking. Work and memory per byte are bounded whatever the bytes are.
 class BoundaryScanner {
  public:
   virtual ~BoundaryScanner() = default;

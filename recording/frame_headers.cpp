@@ -47,6 +47,23 @@ std::optional<FrameHeader> parseMpegAudioHeader(const std::uint8_t* p) {
   return header;
 }
 
+bool isMpegInfoFrame(const std::uint8_t* p, std::size_t frameSize) {
+  const int versionBits = (p[1] >> 3) & 3;
+  const int layerBits = (p[1] >> 1) & 3;
+  if (layerBits != 1) {
+    return false;  // layer III only
+  }
+  const bool mono = (p[3] >> 6) == 3;
+  // The tag follows the side information, whose size depends on the version and the channels.
+  const std::size_t sideInfo = versionBits == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const std::size_t at = 4 + ((p[1] & 1) ? 0 : 2) + sideInfo;
+  const auto tagAt = [&](std::size_t offset, const char* tag) {
+    return offset + 4 <= frameSize && p[offset] == tag[0] && p[offset + 1] == tag[1] && p[offset + 2] == tag[2] &&
+           p[offset + 3] == tag[3];
+  };
+  return tagAt(at, "Xing") || tagAt(at, "Info") || tagAt(36, "VBRI");
+}
+
 std::optional<FrameHeader> parseAdtsHeader(const std::uint8_t* p) {
   if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0) {
     return std::nullopt;
@@ -65,6 +82,36 @@ std::optional<FrameHeader> parseAdtsHeader(const std::uint8_t* p) {
   header.frameSize = frameSize;
   header.kind = static_cast<std::uint8_t>(((p[2] >> 6) << 4) | rateIndex);
   return header;
+}
+
+std::uint32_t flacFrameSamples(const std::uint8_t* p, std::size_t size) {
+  if (size < 5) {
+    return 0;
+  }
+  const int code = p[2] >> 4;
+  if (code == 1) {
+    return 192;
+  }
+  if (code >= 2 && code <= 5) {
+    return 576u << (code - 2);
+  }
+  if (code >= 8) {
+    return 256u << (code - 8);
+  }
+  // 6 and 7: the size less one follows the frame number, itself 1 to 7 bytes long.
+  std::size_t at = 5;
+  if (p[4] & 0x80) {
+    for (unsigned lead = (p[4] << 1) & 0xFFu; lead & 0x80; lead = (lead << 1) & 0xFFu) {
+      ++at;
+    }
+  }
+  if (code == 6 && at < size) {
+    return p[at] + 1u;
+  }
+  if (code == 7 && at + 1 < size) {
+    return ((p[at] << 8) | p[at + 1]) + 1u;
+  }
+  return 0;
 }
 
 std::optional<std::size_t> id3v2TagSize(const std::uint8_t* p) {

@@ -26,9 +26,13 @@ void HeaderCollector::add(const Unit& unit) {
       return;
     case Container::MpegTs:
       // The newest PAT (PID 0) first, then the newest PMT.
+      // A new PAT keeps the PMT it came with: a file that starts between the two still gets one.
       if (unit.serial == 0) {
-        m_pages.resize(1);
-        m_pages[0] = std::move(bytes);
+        if (m_pages.empty()) {
+          m_pages.push_back(std::move(bytes));
+        } else {
+          m_pages[0] = std::move(bytes);
+        }
       } else if (!m_pages.empty()) {
         m_pages.resize(2);
         m_pages[1] = std::move(bytes);

@@ -93,6 +93,20 @@ bool RecordingFile::write(const std::uint8_t* data, std::size_t size, std::strin
   return true;
 }
 
+bool RecordingFile::rewrite(std::uint64_t offset, const std::uint8_t* data, std::size_t size, std::string& error) {
+  if (offset + size > m_size) {
+    error = cannotWrite(m_temp, "a rewrite past its end");
+    return false;
+  }
+  errno = 0;
+  if (std::fflush(m_file) != 0 || std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, size, m_file) != size || std::fseek(m_file, 0, SEEK_END) != 0) {
+    error = cannotWrite(m_temp, errnoText());
+    return false;
+  }
+  return true;
+}
+
 bool RecordingFile::close(std::string& error) {
   errno = 0;
   const bool flushed = std::fflush(m_file) == 0;

@@ -26,6 +26,8 @@ class RecordingFile {
 
   bool write(const std::uint8_t* data, std::size_t size, std::string& error);
   std::uint64_t size() const { return m_size; }
+  //! Writes over `size` bytes already written at `offset` (a length known only at the end).
+  bool rewrite(std::uint64_t offset, const std::uint8_t* data, std::size_t size, std::string& error);
 
   //! Closes the file, remuxes ADTS and TS, writes the tags and renames it to "stem.ext", or
   //! "stem (2).ext" and so on when the name is taken. The final path, or nothing and `error`.

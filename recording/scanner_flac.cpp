@@ -159,22 +159,27 @@ class FlacScanner : public BoundaryScanner {
  private:
   static constexpr std::size_t kNeedMore = static_cast<std::size_t>(-1);
 
-  // The size of the "fLaC" block with every metadata block; 0 when malformed.
-  std::size_t metadataSize(bool atEnd) const {
-    std::size_t at = 4;
+  // The size of the "fLaC" block with every metadata block; 0 when malformed. The blocks already
+  // walked are remembered while more bytes come, so a feed costs only the blocks it completes.
+  std::size_t metadataSize(bool atEnd) {
+    if (m_metadataOffset != pendingOffset()) {
+      m_metadataOffset = pendingOffset();
+      m_metadataAt = 4;
+    }
     for (;;) {
-      if (pendingSize() < at + 4) {
+      if (pendingSize() < m_metadataAt + 4) {
         return atEnd ? 0 : kNeedMore;
       }
-      const std::uint8_t* block = pending() + at;
+      const std::uint8_t* block = pending() + m_metadataAt;
       const std::size_t length = (static_cast<std::size_t>(block[1]) << 16) | (block[2] << 8) | block[3];
-      at += 4 + length;
-      if (at > kMaxMetadata) {
+      if (m_metadataAt + 4 + length > kMaxMetadata) {
         return 0;
       }
       if (block[0] & 0x80) {
-        return pendingSize() < at ? (atEnd ? 0 : kNeedMore) : at;
+        const std::size_t end = m_metadataAt + 4 + length;
+        return pendingSize() < end ? (atEnd ? 0 : kNeedMore) : end;
       }
+      m_metadataAt += 4 + length;
     }
   }
 
@@ -200,6 +205,10 @@ class FlacScanner : public BoundaryScanner {
     while (!m_candidates.empty() && m_candidates.front() <= begin) {
       m_candidates.pop_front();
     }
+    if (m_frameOffset != begin) {
+      m_frameOffset = begin;
+      m_checked = 0;  // none of the candidates has been tried for this frame
+    }
     m_scanned = std::max(m_scanned, begin + 1);
     const std::uint64_t limit = begin + kMaxFrame;
     while (m_candidates.size() < kMaxCandidates && m_scanned < available && m_scanned <= limit) {
@@ -216,7 +225,8 @@ class FlacScanner : public BoundaryScanner {
     }
     const bool allSeen = m_candidates.size() >= kMaxCandidates || m_scanned > limit || atEnd;
     const std::uint8_t blocking = pending()[1] & 1;
-    for (const std::uint64_t candidate : m_candidates) {
+    for (; m_checked < m_candidates.size(); ++m_checked) {
+      const std::uint64_t candidate = m_candidates[m_checked];
       if (candidate > limit) {
         break;
       }
@@ -258,8 +268,12 @@ class FlacScanner : public BoundaryScanner {
     return crc == ((base[size - 2] << 8) | base[size - 1]);
   }
 
-  std::deque<std::uint64_t> m_candidates;  // stream offsets of frame headers after the current one
-  std::uint64_t m_scanned = 0;             // the next stream offset to look at for a header
+  std::uint64_t m_metadataOffset = ~std::uint64_t{0};  // the "fLaC" block being walked
+  std::size_t m_metadataAt = 0;                        // its next block header
+  std::uint64_t m_frameOffset = ~std::uint64_t{0};     // the frame whose end is sought
+  std::size_t m_checked = 0;                           // its candidates tried so far
+  std::deque<std::uint64_t> m_candidates;              // stream offsets of frame headers after the current one
+  std::uint64_t m_scanned = 0;                         // the next stream offset to look at for a header
   std::uint64_t m_origin = 0;
   std::vector<std::uint16_t> m_prefix;  // CRC-16 of the stream bytes [m_origin, m_origin + k)
 };

@@ -50,11 +50,16 @@ class OggScanner : public BoundaryScanner {
       if (pendingSize() < kPageHeader + segments) {
         return;
       }
-      std::size_t body = 0;
-      for (std::size_t i = 0; i < segments; ++i) {
-        body += p[kPageHeader + i];
+      // The size of a page that is still coming is kept, not summed again at every feed.
+      if (m_sizedOffset != pendingOffset()) {
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) {
+          body += p[kPageHeader + i];
+        }
+        m_sizedOffset = pendingOffset();
+        m_size = kPageHeader + segments + body;
       }
-      const std::size_t size = kPageHeader + segments + body;
+      const std::size_t size = m_size;
       if (pendingSize() < size) {
         return;
       }
@@ -131,6 +136,8 @@ class OggScanner : public BoundaryScanner {
     take(size, UnitKind::Header, firstPage, firstPage, serial);
   }
 
+  std::uint64_t m_sizedOffset = ~std::uint64_t{0};  // the page whose size m_size is
+  std::size_t m_size = 0;
   std::unordered_map<std::uint32_t, int> m_headersLeft;
   std::uint64_t m_origin;
   std::vector<std::uint32_t> m_prefix;

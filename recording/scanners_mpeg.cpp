@@ -47,7 +47,7 @@ class FrameScanner : public BoundaryScanner {
           return;
         }
         if (available >= header->frameSize) {
-          take(header->frameSize, UnitKind::Audio, true);
+          takeFrame(p, header->frameSize);
         } else {
           skip(1);
         }
@@ -55,9 +55,11 @@ class FrameScanner : public BoundaryScanner {
       }
       const std::uint8_t* next = p + header->frameSize;
       const auto following = m_parse(next);
-      const bool tagFollows = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
+      // A tag may follow the last frame: ID3v2, or the 128 bytes of ID3v1 at a file's end.
+      const bool tagFollows =
+          (next[0] == 'I' && next[1] == 'D' && next[2] == '3') || (next[0] == 'T' && next[1] == 'A' && next[2] == 'G');
       if ((following && following->kind == header->kind) || tagFollows) {
-        take(header->frameSize, UnitKind::Audio, true);
+        takeFrame(p, header->frameSize);
       } else {
         skip(1);
       }
@@ -65,6 +67,16 @@ class FrameScanner : public BoundaryScanner {
   }
 
  private:
+  void takeFrame(const std::uint8_t* p, std::size_t size) {
+    // An encoder's Info frame describes the stream it began; a file holding part of it must not
+    // claim that length, so it goes with the junk (it holds no sound).
+    if (m_parse == &parseMpegAudioHeader && isMpegInfoFrame(p, size)) {
+      skip(size);
+    } else {
+      take(size, UnitKind::Audio, true);
+    }
+  }
+
   Parse m_parse;
   std::size_t m_headerSize;
 };

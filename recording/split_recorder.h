@@ -51,8 +51,10 @@ struct RecordingError {
 //! writes tags). A file opens at the first frame or page at or after each title mark (never at a
 //! broken one), takes every byte of the stream up to the next cut, and on closing gets its tags
 //! and its name, never replacing a file. The callbacks are made on the feeding thread. After an
-//! error (a write that failed, a full disk) the recorder reports it once, removes the unfinished
-//! file and ignores what comes; files closed before stay.
+//! error (a write that failed, a full disk, 64 KiB of a stream of which nothing could be kept) the
+//! recorder reports it once, removes the unfinished file and ignores what comes; files closed
+//! before stay. A callback must not call into the recorder, and must outlive it: the destructor
+//! finishes the recording.
 class SplitRecorder {
  public:
   using FileCallback = std::function<void(const RecordedFile&)>;
@@ -93,9 +95,12 @@ class SplitRecorder {
   bool openFile(const Unit& unit);
   void writeUnit(const Unit& unit);
   void writeHeldHeaders();
+  void noteGranule(const Unit& unit);
+  bool writeFlacLength();
   bool writeBytes(const Unit& unit);
   void closeFile();
   void fail(std::string message);
+  void failFile(const std::string& error);  // fail() naming the song being written
 
   RecorderOptions m_options;
   FileCallback m_onFile;
@@ -109,9 +114,13 @@ class SplitRecorder {
   RecordedFile m_current;
   std::time_t m_fileStart = 0;
   std::map<std::uint32_t, std::uint32_t> m_oggSequence;  // next page number per logical stream
+  std::map<std::uint32_t, std::uint64_t> m_lastGranule;  // of the last audio page seen, per stream
+  std::map<std::uint32_t, std::uint64_t> m_granuleBase;  // taken off the open file's granules
+  std::uint64_t m_flacSamples = 0;                       // in the open file's FLAC frames
   std::vector<std::uint8_t> m_scratch;
   std::vector<std::vector<std::uint8_t>> m_heldHeaders;  // a new Ogg stream's, not yet followed by audio
   bool m_recordedAny = false;
+  bool m_sawAudio = false;
   bool m_missedHeaders = false;  // audio came that could not start a file without the headers
   bool m_failed = false;
   bool m_ended = false;

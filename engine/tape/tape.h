@@ -171,7 +171,6 @@ class Tape : public std::enable_shared_from_this<Tape> {
   std::deque<Chunk> m_queue;               // m_queueMutex
   std::size_t m_queuedBytes = 0;           // m_queueMutex
   std::uint64_t m_appended = 0;            // m_queueMutex
-  bool m_dropping = false;                 // m_queueMutex: bytes were dropped since the last chunk queued
   bool m_stopWriter = false;               // m_queueMutex
 
   // The index, shared with readers.

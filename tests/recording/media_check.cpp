@@ -77,6 +77,9 @@ DecodeCheck decodeFirstPackets(const std::filesystem::path& path, int packets) {
   const int stream = avformat_find_stream_info(format, nullptr) >= 0
                          ? av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
                          : -1;
+  if (format->duration != AV_NOPTS_VALUE) {
+    check.seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+  }
   const AVCodec* codec = stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
   if (codec != nullptr) {
     check.codec = codec->name;

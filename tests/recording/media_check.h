@@ -15,8 +15,9 @@ struct DecodeCheck {
   bool opened = false;
   std::string format;  //!< libavformat's name of the container
   std::string codec;
-  int frames = 0;  //!< decoded frames of the first packets
-  int errors = 0;  //!< failed calls and errors the decoder logged
+  double seconds = -1;  //!< the length libavformat tells (from the container's own fields), -1 unknown
+  int frames = 0;       //!< decoded frames of the first packets
+  int errors = 0;       //!< failed calls and errors the decoder logged
   std::string firstError;
 };
 

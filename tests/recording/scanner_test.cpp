@@ -2,6 +2,7 @@
 // frames a demuxer finds, and junk between frames.
 #include "boundary_scanner.h"
 #include "container.h"
+#include "header_collector.h"
 #include "media_check.h"
 
 extern "C" {
@@ -33,6 +34,11 @@ struct SeenUnit {
 std::vector<SeenUnit> scanInChunks(Container container, const std::vector<std::uint8_t>& bytes, std::size_t chunk) {
   std::vector<SeenUnit> units;
   const auto sink = [&units](const Unit& unit) {
+    // Junk is reported as soon as it is known, so chunks may split a run of it: runs are compared.
+    if (unit.kind == UnitKind::Junk && !units.empty() && units.back().kind == UnitKind::Junk) {
+      units.back().size += unit.size;
+      return;
+    }
     units.push_back({unit.offset, unit.size, unit.kind, unit.cutAllowed, unit.startsStream});
   };
   const auto scanner = BoundaryScanner::create(container);
@@ -109,13 +115,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScannerOnFixture,
                          [](const auto& row) { return row.param.name; });
 
 TEST(Scanner, FindsTheFramesTheDemuxerFinds) {
-  // ADTS and FLAC frames are the demuxer's packets one for one; the MP3 demuxer keeps the first
-  // frame (the encoder's Info frame) to itself.
-  const std::tuple<std::string, Container, int> rows[] = {
-      {"sine1k.aac", Container::Adts, 0}, {"sine1k.flac", Container::Flac, 0}, {"sine1k.mp3", Container::Mp3, 1}};
-  for (const auto& [file, container, extra] : rows) {
+  // The frames are the demuxer's packets one for one; like the demuxer, the MP3 scanner keeps the
+  // encoder's Info frame, which tells the whole file's length, out of the audio.
+  const std::pair<std::string, Container> rows[] = {{"sine1k.aac", Container::Adts},
+                                                    {"sine1k.flac", Container::Flac},
+                                                    {"sine1k.mp3", Container::Mp3},
+                                                    {"sine1k_mono.mp3", Container::Mp3}};
+  for (const auto& [file, container] : rows) {
     const std::vector<SeenUnit> units = scanInChunks(container, readFile(fixture(file)), 4096);
-    EXPECT_EQ(static_cast<int>(countOf(units, UnitKind::Audio)), demuxedPackets(file) + extra) << file;
+    EXPECT_EQ(static_cast<int>(countOf(units, UnitKind::Audio)), demuxedPackets(file)) << file;
   }
 }
 
@@ -179,6 +187,17 @@ TEST(Scanner, JunkAndBrokenFramesBetweenFramesAreReportedAsJunk) {
   }
 }
 
+TEST(Scanner, TheLastFrameBeforeAnId3v1TagIsAFrame) {
+  std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
+  const std::size_t frames = countOf(scanInChunks(Container::Mp3, bytes, 4096), UnitKind::Audio);
+  const std::string tag = "TAG" + std::string(125, ' ');
+  bytes.insert(bytes.end(), tag.begin(), tag.end());
+  const std::vector<SeenUnit> units = scanInChunks(Container::Mp3, bytes, 4096);
+  EXPECT_EQ(countOf(units, UnitKind::Audio), frames);
+  EXPECT_EQ(units.back().kind, UnitKind::Junk);
+  EXPECT_EQ(units.back().size, tag.size());
+}
+
 TEST(Scanner, DetectsTheContainerFromBytesOrContentType) {
   const std::uint8_t text[] = "Just some text, no audio at all";
   EXPECT_EQ(detectContainer(text, sizeof text), Container::Unknown);
@@ -192,6 +211,61 @@ TEST(Scanner, DetectsTheContainerFromBytesOrContentType) {
   EXPECT_EQ(detectContainer(aac.data() + 5001, 8192), Container::Adts);
   const std::vector<std::uint8_t> flacInOgg = {'O', 'g', 'g', 'S', 0, 2};
   EXPECT_EQ(detectContainer(flacInOgg.data(), flacInOgg.size()), Container::Unknown);
+}
+
+}  // namespace
+}  // namespace qv::recording
+
+namespace qv::recording {
+namespace {
+
+// Feeds every unit of a fixture to a collector, calling `check` after each one.
+template <class Check>
+void collect(const std::string& file, Container container, HeaderCollector& headers, Check check) {
+  const std::vector<std::uint8_t> bytes = readFile(fixture(file));
+  const auto scanner = BoundaryScanner::create(container);
+  const UnitSink sink = [&](const Unit& unit) {
+    headers.add(unit);
+    check(unit);
+  };
+  scanner->feed(bytes.data(), bytes.size(), sink);
+  scanner->finish(sink);
+}
+
+TEST(HeaderCollector, KeepsWhatAFileNeedsInFront) {
+  // TS: the PAT and the PMT, from the first PMT on, whichever of them came last.
+  HeaderCollector ts(Container::MpegTs);
+  bool sawPmt = false;
+  collect("sine1k_aac.ts", Container::MpegTs, ts, [&](const Unit& unit) {
+    sawPmt = sawPmt || (unit.kind == UnitKind::Header && unit.serial != 0);
+    if (sawPmt) {
+      ASSERT_EQ(ts.headers().size(), 2u);
+      EXPECT_EQ(ts.headers()[0][1] & 0x1F, 0);  // PID 0
+      EXPECT_EQ(ts.headers()[0][2], 0);
+      EXPECT_NE((ts.headers()[1][1] & 0x1F) << 8 | ts.headers()[1][2], 0);
+    }
+  });
+  EXPECT_TRUE(sawPmt);
+
+  // Chained Ogg: the newest logical stream's three header pages or fewer, its first page first.
+  HeaderCollector ogg(Container::OggVorbis);
+  collect("chained.ogg", Container::OggVorbis, ogg, [](const Unit&) {});
+  ASSERT_FALSE(ogg.empty());
+  EXPECT_LE(ogg.headers().size(), 3u);
+  EXPECT_EQ(ogg.headers().front()[5] & 0x02, 0x02);  // beginning of stream
+  const std::string second(ogg.headers().front().begin() + 14, ogg.headers().front().begin() + 18);
+  const std::vector<std::uint8_t> chained = readFile(fixture("chained.ogg"));
+  EXPECT_NE(std::string(chained.begin() + 14, chained.begin() + 18), second) << "still the first stream's";
+
+  // FLAC: the metadata, its whole-stream length and checksum marked unknown.
+  HeaderCollector flac(Container::Flac);
+  collect("sine1k.flac", Container::Flac, flac, [](const Unit&) {});
+  ASSERT_EQ(flac.headers().size(), 1u);
+  const std::vector<std::uint8_t>& metadata = flac.headers().front();
+  ASSERT_GT(metadata.size(), 42u);
+  EXPECT_EQ(std::string(metadata.begin(), metadata.begin() + 4), "fLaC");
+  EXPECT_EQ(metadata[8 + 13] & 0x0F, 0);
+  EXPECT_TRUE(std::all_of(metadata.begin() + 8 + 14, metadata.begin() + 8 + 34, [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

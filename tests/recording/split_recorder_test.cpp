@@ -151,9 +151,18 @@ TEST_P(RecordingOfFormat, OneDecodableTaggedFilePerTitle) {
     EXPECT_EQ(decoded.codec, row.codec);
     EXPECT_GE(decoded.frames, 10);
     EXPECT_EQ(decoded.errors, 0) << decoded.firstError;
+    // About a third of the 8 s fixture (an Ogg page holds about a second): the file tells its own
+    // length, not the whole stream's or where it ended on the air.
+    EXPECT_GT(decoded.seconds, 1.5);
+    EXPECT_LT(decoded.seconds, 4.0);
 
     const test::TagCheck tags = readTags(file.path);
     EXPECT_TRUE(tags.read);
+    if (row.extension == ".mp3") {
+      const std::vector<std::uint8_t> head = readFile(file.path);
+      ASSERT_GE(head.size(), 4u);
+      EXPECT_EQ(std::string(head.begin(), head.begin() + 4), std::string("ID3\x04", 4));  // ID3v2.4
+    }
     EXPECT_EQ(tags.title, titles[i]);
     EXPECT_EQ(tags.artist, artists[i]);
     EXPECT_EQ(tags.album, "Radio Test");
@@ -316,6 +325,8 @@ TEST(SplitRecorder, ChainedOggStartsEachFileWithItsOwnHeaders) {
       EXPECT_EQ(std::count_if(inFile.begin(), inFile.end(), [](const Unit& unit) { return unit.startsStream; }), 1);
       EXPECT_EQ(decodeFirstPackets(file.path).errors, 0);
     }
+    // The stream's own comments ("First Title") give way to the recording's tags.
+    EXPECT_EQ(readTags(recording.files[0].path).title, "Song Zero");
     EXPECT_EQ(readTags(recording.files[1].path).title, "Second Title");
   }
   // Without one, one file holds both streams, each with its headers, as a chained file does.
@@ -365,26 +376,36 @@ TEST(SplitRecorder, UntitledSongsAreNamedByStationAndTime) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"Radio Test - 2026-03-04 05-06-07 (2).mp3",
                                                       "Radio Test - 2026-03-04 05-06-07 (3).mp3",
                                                       "Radio Test - 2026-03-04 05-06-07.mp3"}));
+  EXPECT_EQ(readTags(recording.files[1].path).title, "Radio Test - 2026-03-04 05-06-07");
 }
 
-TEST(SplitRecorder, AnUnknownFormatAMissingFolderOrMissingHeadersIsOneError) {
+TEST(SplitRecorder, WhatCannotBeRecordedIsOneError) {
   ScratchFolder folder;
   const std::vector<std::uint8_t> bytes = readFile(fixture("sine1k.mp3"));
-  const std::vector<std::uint8_t> ogg = readFile(fixture("sine1k.ogg"));
+  const std::vector<std::uint8_t> ogg = readFile(fixture("music.ogg"));
   RecorderOptions unknown = optionsFor(folder, Container::Unknown);
   RecorderOptions missing = optionsFor(folder, Container::Mp3);
   missing.folder = folder.path() / "not-there";
   // An Ogg stream joined after its header pages, which nobody handed over.
   RecorderOptions noHeaders = optionsFor(folder, Container::OggVorbis);
   noHeaders.firstByteOffset = ogg.size() / 3;
+  // Bytes said to be MP3 that hold no frame.
+  const RecorderOptions notMp3 = optionsFor(folder, Container::Mp3);
+  const std::string words(100000, 'x');
+  const std::vector<std::uint8_t> text(words.begin(), words.end());
   const std::vector<std::uint8_t> oggTail(ogg.begin() + static_cast<std::ptrdiff_t>(ogg.size() / 3), ogg.end());
   for (const auto& [options, stream] :
-       {std::pair{unknown, bytes}, std::pair{missing, bytes}, std::pair{noHeaders, oggTail}}) {
+       {std::pair{unknown, bytes}, std::pair{missing, bytes}, std::pair{noHeaders, oggTail}, std::pair{notMp3, text}}) {
     const Recording recording = record(options, stream, {{options.firstByteOffset + stream.size() / 2, "A - B"}}, 4096);
     EXPECT_EQ(recording.errors.size(), 1u);
     EXPECT_TRUE(recording.files.empty());
     EXPECT_TRUE(recording.ended);
   }
+  // A short piece with nothing in it (the tail before a gap in the stream) is let go quietly.
+  const std::vector<std::uint8_t> tail(text.begin(), text.begin() + 1000);
+  const Recording shortPiece = record(notMp3, tail, {}, 4096);
+  EXPECT_TRUE(shortPiece.errors.empty());
+  EXPECT_TRUE(shortPiece.files.empty());
   EXPECT_TRUE(folder.names().empty());
 }
 

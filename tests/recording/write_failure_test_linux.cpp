@@ -42,6 +42,7 @@ TEST(RecordingWriteFailure, AFullDiskIsOneErrorAndStopsTheRecording) {
   });
   ASSERT_TRUE(answer.has_value());
   EXPECT_NE(answer->find("files=1 errors=1 failed=1 message="), std::string::npos) << *answer;
+  EXPECT_NE(answer->find("The recording of \"Second - Song\" stopped: "), std::string::npos) << *answer;
   EXPECT_NE(answer->find("cannot be written: File too large"), std::string::npos) << *answer;
   EXPECT_NE(answer->find(folder.path().string()), std::string::npos) << *answer;
   // The first song is kept; nothing unfinished is left behind.

@@ -12,9 +12,12 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -44,6 +47,7 @@ QString fromPath(const std::filesystem::path& path) {
   return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
+//! The text of language line `line`; its built-in English until a language has been applied.
 QString text(const QString& translated, int line) {
   if (!translated.isEmpty()) {
     return translated;

@@ -4,7 +4,9 @@ namespace qv {
 QString l_reconnecting, l_sleeptimer, l_sleepoff, l_sleepminutes, l_sleepother, l_sleepprompt, l_history, l_historycopy,
     l_historyweb, l_historyplay, l_historyexport, l_historyclear, l_historyclearconfirm, l_historykeptaside,
     l_setreconnect, l_historysearch, l_hintminimize, l_hintontop, l_hintcompact, l_rateautomatic, l_setlevelling,
-    l_setlevellingtarget, l_setcrossfade, l_setdevicedefault, l_setdevice;
+    l_setlevellingtarget, l_setcrossfade, l_setdevicedefault, l_setdevice, l_keepsong, l_record, l_recordstop,
+    l_recordsaved, l_recordstopped, l_keepbeforetape, l_setrecfolder, l_setrecpattern, l_setrecdropfirst,
+    l_settapeminutes, l_recordnotape;
 }  // namespace qv
 
 namespace qv::i18n {
@@ -38,6 +40,17 @@ const std::array<ListeningText, kListeningTextCount> kTexts{{
     {138, "Fade from one station into the next", &l_setcrossfade},
     {139, "System default", &l_setdevicedefault},
     {140, "Output device:", &l_setdevice},
+    {141, "Keep this song", &l_keepsong},
+    {142, "Record", &l_record},
+    {143, "Stop recording", &l_recordstop},
+    {144, "Saved: %1", &l_recordsaved},
+    {145, "Recording stopped: %1", &l_recordstopped},
+    {146, "The song began before the tape; it is kept from the tape's start.", &l_keepbeforetape},
+    {147, "Recordings folder:", &l_setrecfolder},
+    {148, "File names:", &l_setrecpattern},
+    {149, "Leave out the partial first song", &l_setrecdropfirst},
+    {150, "Tape (minutes):", &l_settapeminutes},
+    {151, "there is no tape of the station playing", &l_recordnotape},
 }};
 // clang-format on
 

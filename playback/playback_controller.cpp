@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "files/paths.h"
 #include "interface_texts.h"
+#include "recording_control.h"
 #include "settings/settings_model.h"
 #include "stations/station_list.h"
 #include "stream_opener.h"
@@ -269,6 +270,7 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
   // on use it (the one playing keeps its own).
   applyBufferLength(m_settings.value(qv::settings::BufferLength));
   m_settings.onChange(qv::settings::BufferLength, this, [](int tenths) { applyBufferLength(tenths); });
+  m_recording = new RecordingControl(*this, m_settings, this);
 }
 
 PlaybackController::~PlaybackController() {

@@ -37,6 +37,7 @@ struct StationEntry;
 namespace qv::playback {
 
 class StreamOpener;
+class RecordingControl;
 struct StartSound;
 class ControllerReports;
 class OutputNotices;
@@ -100,6 +101,8 @@ class PlaybackController : public QObject {
   //! Applies preset `index`: only the bands whose position changes are rewritten (bandMoved for
   //! each). "Custom" and unknown indexes change nothing.
   void applyPreset(int index);
+  //! "Keep this song" and "Record" on the station playing (owned by the controller).
+  RecordingControl& recording() { return *m_recording; }
   //! The output devices the system reports, by name, for the settings window's list.
   QStringList outputDevices() const;
 
@@ -270,6 +273,7 @@ class PlaybackController : public QObject {
   int m_lastStatus = 0;   // the status code of the newest server answer (404, 503...)
   // The station asked for last when it is not in the list (playUnlisted); its name is shown.
   std::optional<qv::stations::StationEntry> m_unlisted;
+  RecordingControl* m_recording = nullptr;  // a child: ends its recordings when the controller goes
   std::unique_ptr<ControllerReports> m_reports;
   std::unique_ptr<StreamOpener> m_opener;  // last: its workers report through m_reports
 };

@@ -51,6 +51,9 @@ constexpr std::array kValues{
     ValueInfo{"Crossfade",      Boolean, "",   0, 1, fb::Crossfade},
     ValueInfo{"OutputDevice",   String,  "",   0, 0, 0, fb::OutputDevice},
     ValueInfo{"TapeMinutes",    Integer, "",   0, 240, fb::TapeMinutes},
+    ValueInfo{"RecordingFolder", String, "",   0, 0, 0, fb::RecordingFolder},
+    ValueInfo{"RecordingPattern", String, "",  0, 0, 0, fb::RecordingPattern},
+    ValueInfo{"RecordingDropFirst", Boolean, "", 0, 1, fb::RecordingDropFirst},
     ValueInfo{"ProxyServer",    String,  "",   0, 0, 0, u"", false},
     ValueInfo{"BufferLength",   Integer, "",   0, 60, fb::BufferLength, u"", false},
 };
@@ -83,10 +86,12 @@ const std::array<GroupInfo, 15>& groups() {
 constexpr std::array<std::string_view, 13> kMainWindowWrites{
     "WindowLeft", "WindowTop", "WindowWidth", "WindowHeight", "Volume",         "AlwaysOnTop", "Preview",
     "EQPanel",    "LeftPanel", "TagsPanel",   "UnsavedPL",    "PopupFormWidth", "LastStation"};
-constexpr std::array<std::string_view, 19> kSettingsWindowWrites{
-    "MouseStep",  "KeyboardStep",    "InvertMouse", "LoopStations", "Language",    "HideToTray", "GetMediaKey",
-    "ShowNotify", "Discreditation",  "SFTop",       "SFLeft",       "PlayOnStart", "Reconnect",  "HistoryKeepDays",
-    "Levelling",  "LevellingTarget", "Crossfade",   "OutputDevice", "TapeMinutes"};
+constexpr std::array<std::string_view, 22> kSettingsWindowWrites{
+    "MouseStep",        "KeyboardStep",      "InvertMouse",  "LoopStations",    "Language",
+    "HideToTray",       "GetMediaKey",       "ShowNotify",   "Discreditation",  "SFTop",
+    "SFLeft",           "PlayOnStart",       "Reconnect",    "HistoryKeepDays", "Levelling",
+    "LevellingTarget",  "Crossfade",         "OutputDevice", "TapeMinutes",     "RecordingFolder",
+    "RecordingPattern", "RecordingDropFirst"};
 
 QString nameOf(std::string_view name) {
   return QString::fromLatin1(name.data(), qsizetype(name.size()));

@@ -60,6 +60,12 @@ inline constexpr Setting<bool>         Crossfade{"Crossfade"};
 inline constexpr Setting<QString>      OutputDevice{"OutputDevice"};
 // Minutes of the playing station the tape keeps on disk, 0 (no tape) to 240.
 inline constexpr Setting<std::int32_t> TapeMinutes{"TapeMinutes"};
+// Recordings: the folder ("" for Quorventale in the user's music folder), the file name pattern
+// ({station}, {artist}, {title}, {date}, {time}; "" for the default, as a string that is not
+// stored reads as ""), and whether Record leaves out the song already playing when it began.
+inline constexpr Setting<QString>      RecordingFolder{"RecordingFolder"};
+inline constexpr Setting<QString>      RecordingPattern{"RecordingPattern"};
+inline constexpr Setting<bool>         RecordingDropFirst{"RecordingDropFirst"};
 // Held while the program runs, never stored: the proxy "(user:pass@)server:port" ("" direct) and
 // the engine's buffer length in units of 100 ms.
 inline constexpr Setting<QString>      ProxyServer{"ProxyServer"};
@@ -99,6 +105,9 @@ inline constexpr std::int32_t LevellingTarget = -16;
 inline constexpr bool Crossfade = true;
 inline constexpr char16_t OutputDevice[] = u"";
 inline constexpr std::int32_t TapeMinutes = 30;
+inline constexpr char16_t RecordingFolder[] = u"";
+inline constexpr char16_t RecordingPattern[] = u"{station} - {artist} - {title}";
+inline constexpr bool RecordingDropFirst = false;
 inline constexpr std::int32_t BufferLength = 5;
 }  // namespace fallback
 

@@ -48,6 +48,9 @@ void runOnce(settings::SettingsBackend& backend, settings::SettingsModel& model)
   model.readValue(key, settings::Crossfade);
   model.readValue(key, settings::OutputDevice);
   model.readValue(key, settings::TapeMinutes);
+  model.readValue(key, settings::RecordingFolder);
+  model.readValue(key, settings::RecordingPattern);
+  model.readValue(key, settings::RecordingDropFirst);
   model.write(key, settings::Writer::SettingsWindowDestroy, {settings::Language.name});
 }
 
@@ -86,6 +89,9 @@ TEST(SettingsModel, AFullRunLeavesTheStoredFileByteForByte) {
       R"("Crossfade"=dword:00000000)",
       R"("OutputDevice"="USB \"DAC\" \\ Front")",
       R"("TapeMinutes"=dword:0000000a)",
+      R"("RecordingFolder"="Mitschnitte ß \"neu\"")",
+      R"("RecordingPattern"="{date} {time} {title}")",
+      R"("RecordingDropFirst"=dword:00000001)",
       R"("Foreign"="kept")",
   }));
   settings::RegFileBackend backend(profile.settingsFile());
@@ -99,6 +105,9 @@ TEST(SettingsModel, AFullRunLeavesTheStoredFileByteForByte) {
   EXPECT_EQ(model.value(settings::Language), QStringLiteral("Deutsch"));
   EXPECT_EQ(model.value(settings::MouseStep), 20);
   EXPECT_EQ(model.value(settings::OutputDevice), QStringLiteral(R"(USB "DAC" \ Front)"));
+  EXPECT_EQ(model.value(settings::RecordingFolder), QString::fromUtf8(R"(Mitschnitte ß "neu")"));
+  EXPECT_EQ(model.value(settings::RecordingPattern), QStringLiteral("{date} {time} {title}"));
+  EXPECT_TRUE(model.value(settings::RecordingDropFirst));
 }
 
 TEST(SettingsModel, AFirstRunWritesEveryFallbackInTheWritersOrder) {
@@ -119,7 +128,10 @@ TEST(SettingsModel, AFirstRunWritesEveryFallbackInTheWritersOrder) {
       "\"ShowNotify\"=dword:00000000\n\"Discreditation\"=dword:00000000\n\"SFTop\"=dword:00000000\n"
       "\"SFLeft\"=dword:00000000\n\"PlayOnStart\"=dword:00000000\n\"Reconnect\"=dword:00000001\n"
       "\"HistoryKeepDays\"=dword:0000016d\n\"Levelling\"=dword:00000001\n\"LevellingTarget\"=dword:fffffff0\n"
-      "\"Crossfade\"=dword:00000001\n\"OutputDevice\"=\"\"\n\"TapeMinutes\"=dword:0000001e\n\n";
+      "\"Crossfade\"=dword:00000001\n\"OutputDevice\"=\"\"\n\"TapeMinutes\"=dword:0000001e\n"
+      // A string that is not there reads as empty: for the recordings, the default folder and names.
+      "\"RecordingFolder\"=\"\"\n\"RecordingPattern\"=\"\"\n"
+      "\"RecordingDropFirst\"=dword:00000000\n\n";
   EXPECT_EQ(profile.settingsText(), expected);
 }
 

@@ -165,10 +165,13 @@ TEST(StartupShutdown, FirstStartWithoutSettingsOrFiles) {
                   "write AlwaysOnTop", "write Preview", "write EQPanel", "write LeftPanel", "write TagsPanel",
                   "write UnsavedPL", "write PopupFormWidth", "write LastStation"}));
   EXPECT_EQ(run.backend.opening(6),
-            list({"write MouseStep", "write KeyboardStep", "write InvertMouse", "write LoopStations",
-                  "write HideToTray", "write GetMediaKey", "write ShowNotify", "write Discreditation", "write SFTop",
-                  "write SFLeft", "write PlayOnStart", "write Reconnect", "write HistoryKeepDays", "write Levelling",
-                  "write LevellingTarget", "write Crossfade", "write OutputDevice", "write TapeMinutes"}));
+            list({"write MouseStep",       "write KeyboardStep",     "write InvertMouse",
+                  "write LoopStations",    "write HideToTray",       "write GetMediaKey",
+                  "write ShowNotify",      "write Discreditation",   "write SFTop",
+                  "write SFLeft",          "write PlayOnStart",      "write Reconnect",
+                  "write HistoryKeepDays", "write Levelling",        "write LevellingTarget",
+                  "write Crossfade",       "write OutputDevice",     "write TapeMinutes",
+                  "write RecordingFolder", "write RecordingPattern", "write RecordingDropFirst"}));
   const QByteArray file = run.profile.settingsText();
   for (const char* line :
        {"\"WindowWidth\"=dword:000001a2", "\"Volume\"=dword:00000064", "\"Preview\"=dword:00000080",

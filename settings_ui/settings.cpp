@@ -389,6 +389,9 @@ void TSettingsForm::readSettings(settings::SettingsKey& key) {
   m_model.readValue(key, settings::Crossfade);
   m_model.readValue(key, settings::OutputDevice);
   m_model.readValue(key, settings::TapeMinutes);
+  m_model.readValue(key, settings::RecordingFolder);
+  m_model.readValue(key, settings::RecordingPattern);
+  m_model.readValue(key, settings::RecordingDropFirst);
 }
 
 void TSettingsForm::Localizate() {

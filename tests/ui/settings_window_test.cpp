@@ -224,6 +224,23 @@ TEST(SettingsWindow, TheOutputDeviceListStartsWithTheDefaultAndTheChoiceIsKept) 
   EXPECT_TRUE(run.profile.settingsText().contains("\"OutputDevice\"=\"USB headset\"\n"));
 }
 
+TEST(SettingsWindow, StoredTapeAndRecordingValuesSurviveARun) {
+  // The settings are written back at exit: a value that was never read would be replaced by its
+  // default there.
+  ProgramRun run;
+  run.profile.writeSettings({QStringLiteral("\"TapeMinutes\"=dword:0000000a"),
+                             QStringLiteral("\"RecordingFolder\"=\"/music/radio\""),
+                             QStringLiteral("\"RecordingPattern\"=\"{date} {title}\""),
+                             QStringLiteral("\"RecordingDropFirst\"=dword:00000001")});
+  ASSERT_TRUE(run.start());
+  run.finish();
+  const QByteArray text = run.profile.settingsText();
+  for (const char* line : {"\"TapeMinutes\"=dword:0000000a\n", "\"RecordingFolder\"=\"/music/radio\"\n",
+                           "\"RecordingPattern\"=\"{date} {title}\"\n", "\"RecordingDropFirst\"=dword:00000001\n"}) {
+    EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.toStdString();
+  }
+}
+
 TEST(SettingsWindow, ClosingHandsTheBufferLengthToTheNextStation) {
   ProgramRun run;
   ASSERT_TRUE(run.start());

@@ -134,6 +134,8 @@ class Recordings : public ::testing::Test {
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     if (captureOutput()) {
       output.emplace();
+    } else if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) {
+      qputenv("SDL_AUDIODRIVER", "dummy");  // no sound card on a test machine
     }
     session.emplace(-1, 44100);
     ASSERT_TRUE(session->ok);

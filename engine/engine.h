@@ -168,14 +168,14 @@ bool channelStop(Handle stream);
 bool channelPause(Handle stream);
 //! Where a stream with a tape plays: how far behind live, and what the tape holds.
 struct TimeshiftPosition {
-  bool available = false;       //!< the stream has a working tape with audio on it (seeking works)
-  bool live = true;             //!< the live decoder is heard: the stream's edge, as without a tape
-  double behindSeconds = 0;     //!< how far the audio heard is behind the newest audio received
-  double extentSeconds = 0;     //!< the audio the tape holds, oldest to newest
-  double positionSeconds = 0;   //!< the audio heard, from the tape's oldest audio (0..extent)
-  bool movedToOldest = false;   //!< the last resume or seek asked for audio no longer kept: it
-                                //!< went on at the oldest audio kept
-  std::string title;            //!< the tape's title at the audio heard; empty without one
+  bool available = false;      //!< the stream has a working tape with audio on it (seeking works)
+  bool live = true;            //!< the live decoder is heard: the stream's edge, as without a tape
+  double behindSeconds = 0;    //!< how far the audio heard is behind the newest audio received
+  double extentSeconds = 0;    //!< the audio the tape holds, oldest to newest
+  double positionSeconds = 0;  //!< the audio heard, from the tape's oldest audio (0..extent)
+  bool movedToOldest = false;  //!< the last resume or seek asked for audio no longer kept: it
+                               //!< went on at the oldest audio kept
+  std::string title;           //!< the tape's title at the audio heard; empty without one
 };
 //! Timeshift, for a stream with a tape. channelPause then keeps receiving into the tape and
 //! channelPlay goes on from the sample where it stopped, with no gap and no repeat. Seeking moves

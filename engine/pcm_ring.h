@@ -19,7 +19,8 @@ class PcmRing {
   std::size_t capacityFrames() const { return m_capacity; }
   //! Frames the consumer will still hear (those a discard gave up do not count).
   std::size_t availableFrames() const {
-    const std::size_t read = std::max(m_read.load(std::memory_order_acquire), m_discardTo.load(std::memory_order_acquire));
+    const std::size_t read =
+        std::max(m_read.load(std::memory_order_acquire), m_discardTo.load(std::memory_order_acquire));
     return m_written.load(std::memory_order_acquire) - read;
   }
   std::size_t freeFrames() const {
@@ -74,8 +75,8 @@ class PcmRing {
 
   const std::size_t m_capacity;
   std::vector<float> m_data;
-  std::atomic<std::size_t> m_written{0};  // frames ever written; producer
-  std::atomic<std::size_t> m_read{0};     // frames ever read; consumer
+  std::atomic<std::size_t> m_written{0};    // frames ever written; producer
+  std::atomic<std::size_t> m_read{0};       // frames ever read; consumer
   std::atomic<std::size_t> m_discardTo{0};  // frames before this are dropped unheard; producer
 };
 

@@ -550,6 +550,7 @@ void Stream::deliverHeardSegments() {
 }
 
 void Stream::deliverEvents() {
+  reattachIfAsked();
   startOutputIfSound();
   if (m_settings.output != nullptr) {
     m_settings.output->recoverIfLost();
@@ -573,27 +574,52 @@ void Stream::deliverEvents() {
 
 bool Stream::push(std::vector<float>& frames) {
   const std::size_t count = frames.size() / PcmRing::kChannels;
-  std::uint64_t liveFirst = m_liveFrames.load(std::memory_order_relaxed);
+  const std::uint64_t liveFirst = m_liveFrames.load(std::memory_order_relaxed);
   m_liveFrames.store(liveFirst + count);  // only this thread writes it
   std::unique_lock producer(m_producerMutex, std::defer_lock);
   if (m_liveAttached.load()) {
     producer.lock();
   }
-  if (!producer.owns_lock() || !m_liveAttached.load()) {
+  if (!producer.owns_lock() || !m_liveAttached.load() || m_reattach.load()) {
     // Timeshifted: the station goes on into the tape; the newest audio is kept for a return.
     keepLiveTail(frames);
     frames.clear();
+    if (producer.owns_lock()) {
+      reattachLocked(producer);
+    }
     return !m_stopping;
   }
-  if (m_reattach.exchange(false)) {
-    // Back to live: what was decoded last is heard first, so the return sounds at once.
-    liveFirst -= m_liveTail.size() / PcmRing::kChannels;
-    m_liveTail.insert(m_liveTail.end(), frames.begin(), frames.end());
-    frames.swap(m_liveTail);
-    m_liveTail.clear();
-    m_pendingComments.clear();
-    m_pendingSegments.clear();
+  writeLiveLocked(frames, liveFirst, producer);
+  return !m_stopping;
+}
+
+void Stream::reattachIfAsked() {
+  if (!m_reattach.load() || m_inLiveWrite) {
+    return;
   }
+  std::unique_lock producer(m_producerMutex);
+  reattachLocked(producer);
+}
+
+void Stream::reattachLocked(std::unique_lock<std::mutex>& producer) {
+  if (!m_liveAttached.load() || !m_reattach.exchange(false)) {
+    return;
+  }
+  // Back to live: what was decoded last is heard first, so the return sounds at once.
+  std::vector<float> tail;
+  tail.swap(m_liveTail);
+  const std::size_t keep = m_pcm.capacityFrames() * PcmRing::kChannels;
+  if (tail.size() > keep) {
+    tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+  }
+  m_pendingComments.clear();
+  m_pendingSegments.clear();
+  const std::uint64_t liveFirst = m_liveFrames.load() - tail.size() / PcmRing::kChannels;
+  writeLiveLocked(tail, liveFirst, producer);
+}
+
+void Stream::writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst,
+                             std::unique_lock<std::mutex>& producer) {
   const std::size_t total = frames.size() / PcmRing::kChannels;
   if (m_tape) {
     noteMapping(m_pcm.writtenTotal(), liveFirst);
@@ -606,7 +632,8 @@ bool Stream::push(std::vector<float>& frames) {
   // The ring is full when a write falls short: the decoder sleeps, then decodes a long stretch in
   // one go. Waking a few times a second instead of for every frame keeps its code and tables
   // warm in the cache, which costs less than the decoding itself.
-  while (done < total && !m_stopping && m_liveAttached.load()) {
+  m_inLiveWrite = true;
+  while (done < total && !m_stopping && m_liveAttached.load() && !m_reattach.load()) {
     done += m_pcm.write(frames.data() + done * PcmRing::kChannels, total - done);
     if (done < total) {
       // Not held meanwhile: a sync may pause the stream, which waits for this lock.
@@ -616,8 +643,8 @@ bool Stream::push(std::vector<float>& frames) {
       producer.lock();
     }
   }
+  m_inLiveWrite = false;
   frames.clear();
-  return !m_stopping;
 }
 
 void Stream::keepLiveTail(const std::vector<float>& frames) {
@@ -652,7 +679,8 @@ void Stream::sleepUnlessStopping(std::chrono::milliseconds duration) {
 
 void Stream::sleepUnlessDetached(std::chrono::milliseconds duration) {
   std::unique_lock lock(m_sleepMutex);
-  m_sleepEnds.wait_for(lock, duration, [this] { return m_stopping.load() || !m_liveAttached.load(); });
+  m_sleepEnds.wait_for(lock, duration,
+                       [this] { return m_stopping.load() || !m_liveAttached.load() || m_reattach.load(); });
 }
 
 void Stream::decodeLoop() {
@@ -867,7 +895,8 @@ std::uint64_t Stream::offsetOfFrameLocked(std::uint64_t frame) const {
   }
   // Between two points the bytes run about evenly with the audio.
   const double share = static_cast<double>(frame - before.frame) / static_cast<double>(endFrame - before.frame);
-  return before.offset + static_cast<std::uint64_t>(std::min(share, 1.0) * static_cast<double>(endOffset - before.offset));
+  return before.offset +
+         static_cast<std::uint64_t>(std::min(share, 1.0) * static_cast<double>(endOffset - before.offset));
 }
 
 bool Stream::pushFromTape(std::vector<float>& frames, std::uint64_t liveFrame, const std::atomic<bool>& stop) {
@@ -922,6 +951,11 @@ ErrorCode Stream::startPlayerLocked(std::uint64_t target) {
       return ErrorCode::NotAvailable;
     }
     target = std::max(target, oldest);
+    // What comes next in the ring is the target: the position says so before its audio arrives.
+    if (m_ringMap.size() >= kMaxRingMaps) {
+      m_ringMap.pop_front();
+    }
+    m_ringMap.push_back({m_pcm.writtenTotal(), target});
     auto next = std::upper_bound(m_seekPoints.begin(), m_seekPoints.end(), target,
                                  [](std::uint64_t f, const SeekPoint& point) { return f < point.frame; });
     const auto align = next - 1;  // exists: target >= the first point's frame
@@ -985,7 +1019,8 @@ ErrorCode Stream::seekToLocked(std::uint64_t target) {
   m_playerId = nullptr;
   m_player.reset();
   flushLocked();
-  return startPlayerLocked(target);
+  const ErrorCode started = startPlayerLocked(target);
+  return started;
 }
 
 ErrorCode Stream::goLiveLocked() {
@@ -1001,11 +1036,12 @@ ErrorCode Stream::goLiveLocked() {
     m_firstBuffering = true;
     m_state.compare_exchange_strong(state, kStalled);
   }
-  m_reattach = true;
   {
     std::lock_guard lock(m_sleepMutex);
+    m_reattach = true;
     m_liveAttached = true;
   }
+  m_sleepEnds.notify_all();
   if (m_liveDone.load()) {
     m_decoderDone = true;
   }
@@ -1022,8 +1058,11 @@ ErrorCode Stream::seekBy(double seconds) {
   }
   m_movedToOldest = false;
   const auto played = static_cast<double>(playedFrame());
-  const double target = std::max(0.0, played + seconds * m_settings.outputRateHz);
-  return seekToLocked(static_cast<std::uint64_t>(std::min(target, 1e18)));
+  const double target = played + seconds * m_settings.outputRateHz;
+  if (target < 0) {
+    m_movedToOldest = true;  // before anything the stream ever sent: the oldest kept it is
+  }
+  return seekToLocked(static_cast<std::uint64_t>(std::clamp(target, 0.0, 1e18)));
 }
 
 ErrorCode Stream::goLive() {
@@ -1054,7 +1093,9 @@ TimeshiftPosition Stream::timeshiftPosition() {
     }
     position.available = true;
     position.extentSeconds = edge > oldest ? static_cast<double>(edge - oldest) / rate : 0.0;
-    position.positionSeconds = played > oldest ? static_cast<double>(played - oldest) / rate : 0.0;
+    position.positionSeconds = position.live     ? position.extentSeconds
+                               : played > oldest ? static_cast<double>(played - oldest) / rate
+                                                 : 0.0;
     offset = offsetOfFrameLocked(played);
   }
   position.behindSeconds = position.live ? 0.0 : static_cast<double>(edge - played) / rate;
@@ -1084,7 +1125,8 @@ void Stream::onUnit(const recording::Unit& unit) {
   const bool header = unit.kind == recording::UnitKind::Header;
   std::lock_guard lock(m_mapMutex);
   if (!header) {
-    if (m_inHeaders && m_headerSets.size() > 1 && m_headerSets.back().bytes == m_headerSets[m_headerSets.size() - 2].bytes) {
+    if (m_inHeaders && m_headerSets.size() > 1 &&
+        m_headerSets.back().bytes == m_headerSets[m_headerSets.size() - 2].bytes) {
       m_headerSets.pop_back();  // a TS segment's tables, the same as before
     }
     m_inHeaders = false;

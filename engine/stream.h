@@ -160,6 +160,12 @@ class Stream {
   bool canShift() const { return m_tape && !m_tape->stopped() && !m_tape->closed(); }
   //! Decoder thread, while detached: keeps the newest decoded frames for a return to live.
   void keepLiveTail(const std::vector<float>& frames);
+  //! Decoder thread: back to live when asked, from deliverEvents (it runs every 50 ms while the
+  //! decoder waits for the station), so the return does not wait for the next decoded audio.
+  void reattachIfAsked();
+  void reattachLocked(std::unique_lock<std::mutex>& producer);
+  //! Decoder thread, m_producerMutex held (released while it waits for room).
+  void writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst, std::unique_lock<std::mutex>& producer);
   //! Producer: frames written to the ring from `ringFrame` on are live frames from `liveFrame` on.
   void noteMapping(std::uint64_t ringFrame, std::uint64_t liveFrame);
   std::uint64_t liveFrameOfRing(std::uint64_t ringFrame);
@@ -270,7 +276,7 @@ class Stream {
   // threads never take it); m_producerMutex is held by the live decoder while it writes the ring;
   // m_mapMutex (a leaf) guards the indexes read by API threads.
   std::mutex m_shiftMutex;
-  std::unique_ptr<TapePlayer> m_player;     // m_shiftMutex
+  std::unique_ptr<TapePlayer> m_player;  // m_shiftMutex
   std::atomic<const TapePlayer*> m_playerId{nullptr};
   std::atomic<bool> m_liveAttached{true};  // the live decoder fills the ring
   std::atomic<bool> m_reattach{false};     // set with m_liveAttached: push the live tail first
@@ -279,6 +285,7 @@ class Stream {
   std::atomic<std::uint64_t> m_liveFrames{0};  // frames the live decoder has decoded (the edge)
   std::mutex m_producerMutex;
   std::vector<float> m_liveTail;  // decoder thread, while detached
+  bool m_inLiveWrite = false;     // decoder thread: writeLiveLocked is under way
   struct RingMap {
     std::uint64_t ring;
     std::uint64_t live;
@@ -293,13 +300,13 @@ class Stream {
     std::vector<std::uint8_t> bytes;
   };
   mutable std::mutex m_mapMutex;
-  std::deque<RingMap> m_ringMap;        // m_mapMutex
-  std::deque<SeekPoint> m_seekPoints;   // m_mapMutex, one a second of audio
-  std::deque<HeaderSet> m_headerSets;   // m_mapMutex
-  std::uint64_t m_nextSeekPointFrame = 0;     // decoder thread
-  std::int64_t m_lastPacketPosition = -1;     // decoder thread
-  bool m_headersChecked = false;              // decoder thread: the container was looked at
-  bool m_inHeaders = false;                   // decoder thread: the last unit was a header
+  std::deque<RingMap> m_ringMap;                          // m_mapMutex
+  std::deque<SeekPoint> m_seekPoints;                     // m_mapMutex, one a second of audio
+  std::deque<HeaderSet> m_headerSets;                     // m_mapMutex
+  std::uint64_t m_nextSeekPointFrame = 0;                 // decoder thread
+  std::int64_t m_lastPacketPosition = -1;                 // decoder thread
+  bool m_headersChecked = false;                          // decoder thread: the container was looked at
+  bool m_inHeaders = false;                               // decoder thread: the last unit was a header
   std::unique_ptr<recording::BoundaryScanner> m_scanner;  // decoder thread; Ogg and TS only
 
   // Set before open, then run by the decoder thread after the effects; its gain is read anywhere.

@@ -80,7 +80,8 @@ void TapePlayer::feed() {
         break;
       case tape::TapeCursor::Status::TimedOut:
         // At the tape's end: it grows while the station sends, else the player ends there.
-        if (m_start.sourceDone && m_start.sourceDone->load() && m_start.tape->waitWritten(std::chrono::milliseconds(0)) &&
+        if (m_start.sourceDone && m_start.sourceDone->load() &&
+            m_start.tape->waitWritten(std::chrono::milliseconds(0)) &&
             cursor->position() >= m_start.tape->endOffset()) {
           m_ring.finish();
           return;

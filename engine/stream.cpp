@@ -33,6 +33,9 @@ constexpr std::uint64_t kResumeWatchMs = 20;
 // Timeshift: how often the tape player looks again at a full ring; the index's bounds.
 constexpr auto kTapePushWait = std::chrono::milliseconds(20);
 constexpr std::size_t kMaxRingMaps = 8;
+// Live after a timeshift is as far behind the newest audio as the station's own lead was (what it
+// had sent ahead when the pause came: a burst, the HLS segments fetched), at most this.
+constexpr std::uint64_t kMaxCushionSeconds = 12;
 constexpr std::size_t kMaxHeaderSets = 16;
 constexpr std::size_t kMaxSeekPoints = static_cast<std::size_t>(tape::kMaxMinutes) * 60 + 600;
 
@@ -188,7 +191,10 @@ ErrorCode Stream::open(DownloadProc download, void* user) {
   hooks.oggComments = [this](std::vector<std::string> comments, bool first, std::int64_t position) {
     onOggComments(std::move(comments), first, position);
   };
-  hooks.idle = [this] { deliverEvents(); };
+  hooks.idle = [this] {
+    noteLiveIdle();
+    deliverEvents();
+  };
   if (m_hls || m_tape) {
     hooks.packet = [this](std::int64_t position, std::uint64_t framesBefore) { onPacket(position, framesBefore); };
   }
@@ -267,7 +273,7 @@ void Stream::play() {
       // Paused past the tape's bound: what was to be heard next is gone; the oldest audio kept is.
       if (kept && playedFrame() < oldest) {
         m_movedToOldest = true;
-        seekToLocked(oldest);
+        seekToLocked(oldest, 0);
       }
       state = m_state.load();
       if (state == kPaused && m_pcm.availableFrames() < m_prebufferFrames) {
@@ -608,7 +614,7 @@ void Stream::reattachLocked(std::unique_lock<std::mutex>& producer) {
   // Back to live: what was decoded last is heard first, so the return sounds at once.
   std::vector<float> tail;
   tail.swap(m_liveTail);
-  const std::size_t keep = m_pcm.capacityFrames() * PcmRing::kChannels;
+  const std::size_t keep = (m_pcm.capacityFrames() + m_cushionFrames) * PcmRing::kChannels;
   if (tail.size() > keep) {
     tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
   }
@@ -647,8 +653,22 @@ void Stream::writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst
   frames.clear();
 }
 
+void Stream::noteLiveIdle() {
+  if (!m_liveAttached.load() && m_measuringCushion) {
+    // Everything the station had sent ahead is decoded: that much a listener who never paused
+    // is behind the newest audio, besides the ring.
+    m_measuringCushion = false;
+    m_cushionFrames = std::min<std::uint64_t>(m_liveFrames.load() - m_cushionFrom,
+                                              kMaxCushionSeconds * static_cast<std::uint64_t>(m_settings.outputRateHz));
+  }
+}
+
 void Stream::keepLiveTail(const std::vector<float>& frames) {
-  const std::size_t keep = m_pcm.capacityFrames() * PcmRing::kChannels;
+  if (m_liveTail.empty() && !m_measuringCushion && m_cushionFrames == 0) {
+    m_measuringCushion = true;
+    m_cushionFrom = m_liveFrames.load() - frames.size() / PcmRing::kChannels;
+  }
+  const std::size_t keep = (m_pcm.capacityFrames() + m_cushionFrames) * PcmRing::kChannels;
   m_liveTail.insert(m_liveTail.end(), frames.begin(), frames.end());
   if (m_liveTail.size() > 2 * keep) {
     m_liveTail.erase(m_liveTail.begin(), m_liveTail.end() - static_cast<std::ptrdiff_t>(keep));
@@ -998,29 +1018,37 @@ ErrorCode Stream::startPlayerLocked(std::uint64_t target) {
   return ErrorCode::Ok;
 }
 
-ErrorCode Stream::seekToLocked(std::uint64_t target) {
+ErrorCode Stream::seekToLocked(std::optional<std::uint64_t> target, double seconds) {
+  // What plays now stops filling the ring first: the audio heard until then is what the seek
+  // is relative to, and what the ring holds beyond it is dropped right after.
+  if (m_liveAttached.load()) {
+    detachLiveLocked();
+  }
+  m_playerId = nullptr;
+  m_player.reset();
+  if (!target) {
+    const double to = static_cast<double>(playedFrame()) + seconds * m_settings.outputRateHz;
+    if (to < 0) {
+      m_movedToOldest = true;  // before anything the stream ever sent: the oldest kept it is
+    }
+    target = static_cast<std::uint64_t>(std::clamp(to, 0.0, 1e18));
+  }
   // Within the playback buffer of the edge: that is live.
-  if (target + m_pcm.capacityFrames() >= m_liveFrames.load()) {
+  if (*target + m_pcm.capacityFrames() >= m_liveFrames.load()) {
     return goLiveLocked();
   }
   std::uint64_t oldest = 0;
   {
     std::lock_guard lock(m_mapMutex);
     if (!oldestKeptLocked(oldest)) {
-      return ErrorCode::NotAvailable;
+      return goLiveLocked();
     }
   }
-  if (target < oldest) {
+  if (*target < oldest) {
     m_movedToOldest = true;
   }
-  if (m_liveAttached.load()) {
-    detachLiveLocked();
-  }
-  m_playerId = nullptr;
-  m_player.reset();
   flushLocked();
-  const ErrorCode started = startPlayerLocked(target);
-  return started;
+  return startPlayerLocked(*target);
 }
 
 ErrorCode Stream::goLiveLocked() {
@@ -1057,12 +1085,7 @@ ErrorCode Stream::seekBy(double seconds) {
     return ErrorCode::NotAvailable;
   }
   m_movedToOldest = false;
-  const auto played = static_cast<double>(playedFrame());
-  const double target = played + seconds * m_settings.outputRateHz;
-  if (target < 0) {
-    m_movedToOldest = true;  // before anything the stream ever sent: the oldest kept it is
-  }
-  return seekToLocked(static_cast<std::uint64_t>(std::clamp(target, 0.0, 1e18)));
+  return seekToLocked(std::nullopt, seconds);
 }
 
 ErrorCode Stream::goLive() {

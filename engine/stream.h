@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,8 @@ class Stream {
   //! Decoder thread: back to live when asked, from deliverEvents (it runs every 50 ms while the
   //! decoder waits for the station), so the return does not wait for the next decoded audio.
   void reattachIfAsked();
+  //! Decoder thread: the live decoder waits for the station.
+  void noteLiveIdle();
   void reattachLocked(std::unique_lock<std::mutex>& producer);
   //! Decoder thread, m_producerMutex held (released while it waits for room).
   void writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst, std::unique_lock<std::mutex>& producer);
@@ -184,7 +187,8 @@ class Stream {
   void flushLocked();
   //! m_shiftMutex: starts a player at live frame `target` (moved up to the oldest kept).
   ErrorCode startPlayerLocked(std::uint64_t target);
-  ErrorCode seekToLocked(std::uint64_t target);
+  //! m_shiftMutex: plays from live frame `target`, or, without one, `seconds` from the audio heard.
+  ErrorCode seekToLocked(std::optional<std::uint64_t> target, double seconds);
   ErrorCode goLiveLocked();
   void scanHeaders(const std::uint8_t* data, std::size_t size);
   void onUnit(const recording::Unit& unit);
@@ -284,8 +288,11 @@ class Stream {
   std::atomic<bool> m_movedToOldest{false};
   std::atomic<std::uint64_t> m_liveFrames{0};  // frames the live decoder has decoded (the edge)
   std::mutex m_producerMutex;
-  std::vector<float> m_liveTail;  // decoder thread, while detached
-  bool m_inLiveWrite = false;     // decoder thread: writeLiveLocked is under way
+  std::vector<float> m_liveTail;      // decoder thread, while detached
+  bool m_inLiveWrite = false;         // decoder thread: writeLiveLocked is under way
+  bool m_measuringCushion = false;    // decoder thread: since the first detach, until the input ran dry
+  std::uint64_t m_cushionFrom = 0;    // decoder thread
+  std::uint64_t m_cushionFrames = 0;  // decoder thread: the station's lead, measured once
   struct RingMap {
     std::uint64_t ring;
     std::uint64_t live;

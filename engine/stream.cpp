@@ -71,6 +71,7 @@ Stream::Stream(StreamSettings settings)
       m_mixScratch(kMixChunkFrames * PcmRing::kChannels) {
   // Play starts when half the buffer is filled: quick to start, and a cushion against jitter.
   m_prebufferFrames = m_pcm.capacityFrames() / 2;
+  m_seekStartFrames = std::min(m_prebufferFrames, static_cast<std::size_t>(m_settings.outputRateHz) / 20);
   m_effects.setFormat(m_settings.outputRateHz, PcmRing::kChannels);
 }
 
@@ -276,7 +277,7 @@ void Stream::play() {
         seekToLocked(oldest, 0);
       }
       state = m_state.load();
-      if (state == kPaused && m_pcm.availableFrames() < m_prebufferFrames) {
+      if (state == kPaused && m_pcm.availableFrames() < m_seekStartFrames) {
         m_firstBuffering = true;
         m_state.compare_exchange_strong(state, kStalled);
         return;
@@ -390,6 +391,10 @@ void Stream::pause() {
     return;
   }
   m_state.compare_exchange_strong(state, kPaused);
+  // The level after play is that of the audio heard then, not of the last before the pause.
+  for (auto& peak : m_peaks) {
+    peak.store(0, std::memory_order_relaxed);
+  }
   if (!canShift()) {
     return;
   }
@@ -779,7 +784,10 @@ void Stream::mixPass(float* mix, std::size_t frames) {
   }
   if (state == kStalled) {
     const std::size_t have = m_pcm.availableFrames();
-    if (have >= m_prebufferFrames || (m_decoderDone.load() && have > 0)) {
+    // After a seek the audio comes from the disk, far faster than it plays: a short start will do.
+    const std::size_t needed = m_seekStart.load(std::memory_order_relaxed) ? m_seekStartFrames : m_prebufferFrames;
+    if (have >= needed || (m_decoderDone.load() && have > 0)) {
+      m_seekStart.store(false, std::memory_order_relaxed);
       if (m_state.compare_exchange_strong(state, kPlaying) && !m_firstBuffering.exchange(false)) {
         m_events.fetch_or(kResumeEvent);
       }
@@ -954,6 +962,7 @@ void Stream::detachLiveLocked() {
 
 void Stream::flushLocked() {
   m_pcm.discardWritten();
+  m_seekStart = true;
   std::uint8_t state = m_state.load();
   if (state == kPlaying) {
     // Buffers as at the start: no stall is told for a seek.

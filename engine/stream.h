@@ -286,6 +286,8 @@ class Stream {
   std::atomic<bool> m_reattach{false};     // set with m_liveAttached: push the live tail first
   std::atomic<bool> m_liveDone{false};     // the live decoder has ended
   std::atomic<bool> m_movedToOldest{false};
+  std::atomic<bool> m_seekStart{false};        // the buffering after a seek needs m_seekStartFrames only
+  std::size_t m_seekStartFrames = 0;           // read-only after construction (50 ms)
   std::atomic<std::uint64_t> m_liveFrames{0};  // frames the live decoder has decoded (the edge)
   std::mutex m_producerMutex;
   std::vector<float> m_liveTail;      // decoder thread, while detached

@@ -223,7 +223,11 @@ TEST_F(Timeshift, PauseSeekAndLiveAtTheDiskOutput) {
     EXPECT_TRUE(found[0].silenceBetween);
     EXPECT_NEAR(folded(found[0].after - found[0].before), 0.0, kWithinAFrame);
     for (const auto& [jump, seconds] : {std::pair{found[1], 10.0}, std::pair{found[2], -10.0}}) {
-      EXPECT_NEAR(folded(jump.after - jump.before - seconds), 0.0, jump.nearWrap ? 0.15 : kWithinAFrame) << seconds;
+      // A jump across the file's restart also spans what the loop has beyond 16 s (an encoder's
+      // padding, ffmpeg's last HLS segment of 23 ms).
+      const bool acrossWrap = jump.before + seconds >= kSteps || jump.before + seconds < 0;
+      EXPECT_NEAR(folded(jump.after - jump.before - seconds), 0.0, jump.nearWrap || acrossWrap ? 0.15 : kWithinAFrame)
+          << seconds << " from " << jump.before;
     }
     // Live: heard at once, ahead of where it was, and on without a stall (an HLS station's next
     // segment comes only when it is published).

@@ -1111,6 +1111,24 @@ TimeshiftPosition Stream::timeshiftPosition() {
   if (!m_tape) {
     return position;
   }
+  {
+    // The tape dropped what its player was still to read (it sat at the oldest audio of a full
+    // tape): it went on further on, so the audio heard is no longer where the count says. Started
+    // again at the oldest audio kept, it is, and the position says so.
+    std::lock_guard shift(m_shiftMutex);
+    if (m_player && m_player->fellOff() && !m_stopping.load()) {
+      std::uint64_t oldest = 0;
+      bool kept = false;
+      {
+        std::lock_guard map(m_mapMutex);
+        kept = oldestKeptLocked(oldest);
+      }
+      if (kept) {
+        m_movedToOldest = true;
+        seekToLocked(oldest, 0);
+      }
+    }
+  }
   const double rate = m_settings.outputRateHz;
   const std::uint64_t edge = m_liveFrames.load();
   const std::uint64_t played = std::min(playedFrame(), edge);

@@ -8,9 +8,9 @@ namespace qv::engine {
 
 namespace {
 // Small, so that the feeder reads little ahead of what is decoded: a paused player holds only a
-// few seconds of the tape's bytes beyond what it has decoded.
-constexpr std::size_t kRingBytes = 64 * 1024;
-constexpr std::size_t kReadBytes = 16 * 1024;
+// second of the tape's bytes beyond what it has decoded.
+constexpr std::size_t kRingBytes = 16 * 1024;
+constexpr std::size_t kReadBytes = 8 * 1024;
 constexpr auto kReadWait = std::chrono::milliseconds(100);
 }  // namespace
 

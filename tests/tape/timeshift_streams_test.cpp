@@ -269,12 +269,13 @@ TEST_F(Timeshift, PauseSeekAndLiveAtTheDiskOutput) {
 TEST_F(Timeshift, PausePastTheTapesBound) {
   engine::setTapeConfig({});
   ASSERT_TRUE(engine::setTapeConfig({m_cache.path().toStdString(), 1, 96 * 1024}));
-  const engine::Handle stream = play("/icy/steps.mp3?rate=64000");
+  // 96 KiB: 6 s of the station's 128 kbit/s, which sends at its real rate after a burst of 2 s.
+  const engine::Handle stream = play("/icy/steps.mp3");
   ASSERT_NE(stream, 0u);
   ASSERT_TRUE(waitUntil([&] { return engine::channelIsActive(stream) == engine::ChannelState::Playing; }, 5s));
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(engine::channelPause(stream));
-  std::this_thread::sleep_for(4s);  // 256 KB sent meanwhile
+  std::this_thread::sleep_for(7s);
   ASSERT_TRUE(engine::channelPlay(stream));
   const engine::TimeshiftPosition position = positionOf(stream);
   EXPECT_TRUE(position.movedToOldest);
@@ -282,7 +283,14 @@ TEST_F(Timeshift, PausePastTheTapesBound) {
   EXPECT_LE(position.behindSeconds, position.extentSeconds + 0.1);
   EXPECT_LT(position.positionSeconds, 0.5);
   const std::size_t resumedAt = m_capture.samples().size() / 2;
-  std::this_thread::sleep_for(1500ms);
+  // The tape goes on dropping its oldest audio under the player: the position stays within it.
+  for (int round = 0; round < 8; ++round) {
+    std::this_thread::sleep_for(200ms);
+    const engine::TimeshiftPosition now = positionOf(stream);
+    EXPECT_LE(now.positionSeconds, now.extentSeconds + 0.1);
+    // What the player has read ahead may be gone from the tape already: a second or so.
+    EXPECT_LE(now.behindSeconds, now.extentSeconds + 1.5);
+  }
   engine::streamFree(stream);
   const std::vector<float> all = m_capture.samples();
   const std::vector<float> after(all.begin() + static_cast<std::ptrdiff_t>(resumedAt * 2), all.end());

@@ -233,14 +233,20 @@ TEST_F(Timeshift, PauseSeekAndLiveAtTheDiskOutput) {
     // segment comes only when it is published).
     EXPECT_GT(beforeLive.behindSeconds, 1.0);
     const std::vector<StepRun> runs = stepRuns(heard);
-    std::size_t liveSilence = 0;
+    std::size_t liveStart = 0;  // silence before the first audio at live
+    std::size_t liveStall = 0;  // silence after it
     std::size_t liveAudio = 0;
     for (const StepRun& run : runs) {
       if (run.start + run.frames > found[3].atFrame - kBlock * 3) {
-        (run.k < 0 ? liveSilence : liveAudio) += run.frames;
+        if (run.k >= 0) {
+          liveAudio += run.frames;
+        } else {
+          (liveAudio == 0 ? liveStart : liveStall) += run.frames;
+        }
       }
     }
-    EXPECT_LT(liveSilence, kRate / 5u);
+    EXPECT_LT(liveStart, kRate * 3u / 4u);  // generous: ThreadSanitizer slows the decoder down
+    EXPECT_LT(liveStall, kRate / 20u);
     EXPECT_GT(liveAudio, kRate * 13u / 10u);
 
     if (std::string(station.name) == "HLS") {

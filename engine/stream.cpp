@@ -1067,6 +1067,9 @@ ErrorCode Stream::goLiveLocked() {
   m_playerId = nullptr;
   m_player.reset();
   flushLocked();
+  // The live decoder keeps up with the station only: it starts on a full half buffer, as a
+  // station does, which its kept audio fills at once.
+  m_seekStart = false;
   std::uint8_t state = m_state.load();
   if (state == kPaused) {
     // Live is heard at once: a paused stream would stop the live decoder, and so the tape.

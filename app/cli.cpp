@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +34,7 @@ constexpr char kUsage[] =
     "       quorventale-cli --help\n"
     "       quorventale-cli probe URL\n"
     "       quorventale-cli play URL [--seconds N] [--volume P] [--rate HZ] [--reconnect] [--tape MINUTES]\n"
+    "                                [--timeshift]\n"
     "       quorventale-cli record URL --seconds N --dir D [--keep-first]\n"
     "       quorventale-cli import FILE\n"
     "       quorventale-cli convert IN OUT\n"
@@ -42,6 +46,9 @@ constexpr char kUsage[] =
     "(0..100, default 100), and prints every sync, title change and error as it happens. The output\n"
     "runs at HZ (default 48000, the rate of most streams and sound servers, so nothing is resampled).\n"
     "With --tape the station's last MINUTES (1..240) are kept on disk while it plays, as the player does.\n"
+    "With --timeshift (a tape of 30 minutes unless --tape says otherwise) these letters on standard\n"
+    "input, each followed by Enter, steer it: p pauses or plays on, b goes back 10 s, f forward 10 s,\n"
+    "l back to live; each is answered with the position (how far behind live) and its title.\n"
     "record plays the station for N seconds (or until it ends) and writes one file per title into the\n"
     "folder D, in the stream's own format, printing each file as it is closed. The song playing when\n"
     "recording starts is left out, as it is not whole, unless --keep-first is given.\n"
@@ -211,7 +218,85 @@ struct PlayOptions {
   int rateHz = 48000;
   bool reconnect = false;
   int tapeMinutes = 0;
+  bool timeshift = false;
 };
+
+//! The letters read from standard input by a thread of their own, for the play loop.
+class Commands {
+ public:
+  //! Starts the reader; it is left to end with the process, as a read of a terminal cannot be cut short.
+  void start() {
+    std::thread([this] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        std::lock_guard lock(m_mutex);
+        for (const char letter : line) {
+          if (letter != ' ' && letter != '\r' && letter != '\t') {
+            m_letters.push_back(letter);
+          }
+        }
+        m_arrived.notify_all();
+      }
+    }).detach();
+  }
+  //! The next letter, waiting up to `wait`; 0 when none came.
+  char next(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait_for(lock, wait, [this] { return !m_letters.empty(); });
+    if (m_letters.empty()) {
+      return 0;
+    }
+    const char letter = m_letters.front();
+    m_letters.pop_front();
+    return letter;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::deque<char> m_letters;
+};
+
+void sayPosition(engine::Handle stream, const char* what) {
+  engine::TimeshiftPosition position;
+  if (!engine::channelGetTimeshift(stream, &position) || !position.available) {
+    say("%s: no tape to play from yet\n", what);
+    return;
+  }
+  const char* state = engine::channelIsActive(stream) == engine::ChannelState::Paused ? "paused" : "playing";
+  say("%s: %s, %s %.1f s behind live (tape %.1f s, at %.1f s)%s, title: %s\n", what, state,
+      position.live ? "live," : "", position.behindSeconds, position.extentSeconds, position.positionSeconds,
+      position.movedToOldest ? ", moved to the oldest audio kept" : "", position.title.c_str());
+}
+
+//! Carries out one letter of --timeshift.
+void timeshiftCommand(engine::Handle stream, char letter) {
+  switch (letter) {
+    case 'p':
+      if (engine::channelIsActive(stream) == engine::ChannelState::Paused) {
+        engine::channelPlay(stream);
+        sayPosition(stream, "play");
+      } else {
+        engine::channelPause(stream);
+        sayPosition(stream, "pause");
+      }
+      return;
+    case 'b':
+    case 'f':
+      if (!engine::channelSeek(stream, letter == 'b' ? -10.0 : 10.0)) {
+        say("%s: %s\n", letter == 'b' ? "back" : "forward", engine::errorName(engine::errorGetCode()));
+        return;
+      }
+      sayPosition(stream, letter == 'b' ? "back 10 s" : "forward 10 s");
+      return;
+    case 'l':
+      engine::channelGoLive(stream);
+      sayPosition(stream, "live");
+      return;
+    default:
+      say("unknown command '%c' (p, b, f or l)\n", letter);
+  }
+}
 
 //! After the stream ended: opens it again as the reconnection rule says. Returns the new stream,
 //! or 0 when the attempts are spent, a failure will not heal, or the user or the time ended it.
@@ -238,6 +323,10 @@ engine::Handle reconnect(const char* url, const PlayOptions& options, qv::playba
 int play(const char* url, const PlayOptions& options) {
   if (!engine::init(-1, options.rateHz, engine::OutputOnFirstPlay)) {
     return failure("cannot open the audio output");
+  }
+  Commands commands;
+  if (options.timeshift) {
+    commands.start();
   }
   if (options.tapeMinutes > 0) {
     engine::setTapeWatch([](const std::string& message) { say("error: %s\n", message.c_str()); });
@@ -267,7 +356,14 @@ int play(const char* url, const PlayOptions& options) {
         playingSaid = true;
         policy.playing(qv::playback::ReconnectClock::now());
       }
-      // Quick until the first sound (its time is reported), then rarely: the tool stays light.
+      // Quick until the first sound (its time is reported), then rarely: the tool stays light. A
+      // letter on standard input ends the wait at once.
+      if (options.timeshift && playingSaid) {
+        if (const char letter = commands.next(std::chrono::milliseconds(250))) {
+          timeshiftCommand(stream, letter);
+        }
+        continue;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(playingSaid ? 250 : 2));
     }
     engine::streamFree(stream);
@@ -320,6 +416,7 @@ int main(int argc, char** argv) {
     double rate = 48000;
     double tape = 0;
     bool reconnect = false;
+    bool timeshift = false;
     struct Option {
       const char* name;
       double* value;
@@ -336,6 +433,11 @@ int main(int argc, char** argv) {
         --i;  // a switch without a value
         continue;
       }
+      if (std::strcmp(argv[i], "--timeshift") == 0) {
+        timeshift = true;
+        --i;
+        continue;
+      }
       const Option* option = nullptr;
       for (const Option& candidate : options) {
         if (std::strcmp(argv[i], candidate.name) == 0) {
@@ -349,8 +451,11 @@ int main(int argc, char** argv) {
       }
       *option->value = value;
     }
-    return play(argv[2],
-                {seconds, static_cast<int>(volume), static_cast<int>(rate), reconnect, static_cast<int>(tape)});
+    if (timeshift && tape == 0) {
+      tape = 30;
+    }
+    return play(argv[2], {seconds, static_cast<int>(volume), static_cast<int>(rate), reconnect, static_cast<int>(tape),
+                          timeshift});
   }
   std::fputs(kUsage, stderr);
   return 2;

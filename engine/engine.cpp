@@ -813,6 +813,39 @@ bool channelPause(Handle handle) {
   return succeed();
 }
 
+bool channelSeek(Handle handle, double seconds) {
+  auto stream = lookup(handle);
+  if (!stream) {
+    return false;
+  }
+  if (!std::isfinite(seconds)) {
+    return fail(ErrorCode::BadParameter);
+  }
+  const ErrorCode result = stream->seekBy(seconds);
+  return result == ErrorCode::Ok ? succeed() : fail(result);
+}
+
+bool channelGoLive(Handle handle) {
+  auto stream = lookup(handle);
+  if (!stream) {
+    return false;
+  }
+  const ErrorCode result = stream->goLive();
+  return result == ErrorCode::Ok ? succeed() : fail(result);
+}
+
+bool channelGetTimeshift(Handle handle, TimeshiftPosition* position) {
+  auto stream = lookup(handle);
+  if (!stream) {
+    return false;
+  }
+  if (position == nullptr) {
+    return fail(ErrorCode::BadParameter);
+  }
+  *position = stream->timeshiftPosition();
+  return succeed();
+}
+
 ChannelState channelIsActive(Handle handle) {
   auto stream = lookup(handle);
   if (!stream) {

@@ -166,6 +166,30 @@ enum class ChannelState : std::uint8_t { Stopped = 0, Playing = 1, Stalled = 2, 
 bool channelPlay(Handle stream);
 bool channelStop(Handle stream);
 bool channelPause(Handle stream);
+//! Where a stream with a tape plays: how far behind live, and what the tape holds.
+struct TimeshiftPosition {
+  bool available = false;      //!< the stream has a working tape with audio on it (seeking works)
+  bool live = true;            //!< the live decoder is heard: the stream's edge, as without a tape
+  double behindSeconds = 0;    //!< how far the audio heard is behind the newest audio received
+  double extentSeconds = 0;    //!< the audio the tape holds, oldest to newest
+  double positionSeconds = 0;  //!< the audio heard, from the tape's oldest audio (0..extent)
+  bool movedToOldest = false;  //!< the last resume or seek asked for audio no longer kept: it
+                               //!< went on at the oldest audio kept
+  std::string title;           //!< the tape's title at the audio heard; empty without one
+};
+//! Timeshift, for a stream with a tape. channelPause then keeps receiving into the tape and
+//! channelPlay goes on from the sample where it stopped, with no gap and no repeat. Seeking moves
+//! `seconds` (negative: back) from the audio heard; the decoder starts afresh at the nearest packet
+//! (MP3 or ADTS frame, Ogg page with the stream's headers first, TS packet) before the target and
+//! drops the frames ahead of it. A target older than the tape's oldest audio plays that; one
+//! within the playback buffer of the newest returns to live. NotAvailable without a tape (or when it
+//! stopped, or holds nothing yet). A paused stream stays paused; a playing one buffers briefly.
+bool channelSeek(Handle stream, double seconds);
+//! Back to the stream's edge, playing (also from a pause). NotAvailable without a tape.
+bool channelGoLive(Handle stream);
+//! The position; false with BadHandle, and `available` false without a tape.
+bool channelGetTimeshift(Handle stream, TimeshiftPosition* position);
+
 //! Stopped also for an unknown or freed handle.
 ChannelState channelIsActive(Handle stream);
 

@@ -17,10 +17,15 @@ class PcmRing {
   explicit PcmRing(std::size_t capacityFrames) : m_capacity(capacityFrames), m_data(capacityFrames * kChannels) {}
 
   std::size_t capacityFrames() const { return m_capacity; }
+  //! Frames the consumer will still hear (those a discard gave up do not count).
   std::size_t availableFrames() const {
-    return m_written.load(std::memory_order_acquire) - m_read.load(std::memory_order_acquire);
+    const std::size_t read =
+        std::max(m_read.load(std::memory_order_acquire), m_discardTo.load(std::memory_order_acquire));
+    return m_written.load(std::memory_order_acquire) - read;
   }
-  std::size_t freeFrames() const { return m_capacity - availableFrames(); }
+  std::size_t freeFrames() const {
+    return m_capacity - (m_written.load(std::memory_order_acquire) - m_read.load(std::memory_order_acquire));
+  }
   //! Frames ever written and ever read: positions in the stream's audio.
   std::size_t writtenTotal() const { return m_written.load(std::memory_order_acquire); }
   std::size_t readTotal() const { return m_read.load(std::memory_order_acquire); }
@@ -35,8 +40,22 @@ class PcmRing {
     return count;
   }
 
+  //! Producer (or whoever stands in for it while no producer writes): everything written so far
+  //! is dropped unheard; the consumer skips it at its next read or applyDiscard().
+  void discardWritten() { m_discardTo.store(m_written.load(std::memory_order_acquire), std::memory_order_release); }
+
+  //! Consumer: skips what a discard gave up.
+  void applyDiscard() {
+    const std::size_t read = m_read.load(std::memory_order_relaxed);
+    const std::size_t to = m_discardTo.load(std::memory_order_acquire);
+    if (to > read) {
+      m_read.store(to, std::memory_order_release);
+    }
+  }
+
   //! Consumer: copies up to `count` frames; returns that number.
   std::size_t read(float* out, std::size_t count) {
+    applyDiscard();
     const std::size_t read = m_read.load(std::memory_order_relaxed);
     count = std::min(count, m_written.load(std::memory_order_acquire) - read);
     const std::size_t at = read % m_capacity;
@@ -56,8 +75,9 @@ class PcmRing {
 
   const std::size_t m_capacity;
   std::vector<float> m_data;
-  std::atomic<std::size_t> m_written{0};  // frames ever written; producer
-  std::atomic<std::size_t> m_read{0};     // frames ever read; consumer
+  std::atomic<std::size_t> m_written{0};    // frames ever written; producer
+  std::atomic<std::size_t> m_read{0};       // frames ever read; consumer
+  std::atomic<std::size_t> m_discardTo{0};  // frames before this are dropped unheard; producer
 };
 
 }  // namespace qv::engine

@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include "boundary_scanner.h"
+#include "container.h"
 #include "output.h"
 #include "playlist_link/link_follower.h"
 #include "tape_titles.h"
@@ -28,6 +30,14 @@ constexpr std::size_t kMaxHlsPlaylistBytes = 4 * 1024 * 1024;
 constexpr std::uint64_t kLongestDecoderSleepMs = 250;
 constexpr std::uint64_t kShortestDecoderSleepMs = 5;
 constexpr std::uint64_t kResumeWatchMs = 20;
+// Timeshift: how often the tape player looks again at a full ring; the index's bounds.
+constexpr auto kTapePushWait = std::chrono::milliseconds(20);
+constexpr std::size_t kMaxRingMaps = 8;
+// Live after a timeshift is as far behind the newest audio as the station's own lead was (what it
+// had sent ahead when the pause came: a burst, the HLS segments fetched), at most this.
+constexpr std::uint64_t kMaxCushionSeconds = 12;
+constexpr std::size_t kMaxHeaderSets = 16;
+constexpr std::size_t kMaxSeekPoints = static_cast<std::size_t>(tape::kMaxMinutes) * 60 + 600;
 
 ErrorCode linkError(playlist_link::LinkError error) {
   switch (error) {
@@ -61,6 +71,7 @@ Stream::Stream(StreamSettings settings)
       m_mixScratch(kMixChunkFrames * PcmRing::kChannels) {
   // Play starts when half the buffer is filled: quick to start, and a cushion against jitter.
   m_prebufferFrames = m_pcm.capacityFrames() / 2;
+  m_seekStartFrames = std::min(m_prebufferFrames, static_cast<std::size_t>(m_settings.outputRateHz) / 20);
   m_effects.setFormat(m_settings.outputRateHz, PcmRing::kChannels);
 }
 
@@ -181,13 +192,19 @@ ErrorCode Stream::open(DownloadProc download, void* user) {
   hooks.oggComments = [this](std::vector<std::string> comments, bool first, std::int64_t position) {
     onOggComments(std::move(comments), first, position);
   };
-  hooks.idle = [this] { deliverEvents(); };
+  hooks.idle = [this] {
+    noteLiveIdle();
+    deliverEvents();
+  };
   if (m_hls || m_tape) {
     hooks.packet = [this](std::int64_t position, std::uint64_t framesBefore) { onPacket(position, framesBefore); };
   }
   if (m_tape) {
     // The bytes as the decoder reads them: the tape's offsets are the decoder's packet positions.
-    hooks.bytes = [tape = m_tape.get()](const std::uint8_t* bytes, std::size_t size) { tape->append(bytes, size); };
+    hooks.bytes = [this](const std::uint8_t* bytes, std::size_t size) {
+      m_tape->append(bytes, size);
+      scanHeaders(bytes, size);
+    };
     hooks.boundary = [tape = m_tape.get()](std::uint64_t position) { tape->markDiscontinuity(position); };
   }
   m_decoder = std::make_unique<Decoder>(m_bytes, m_settings.outputRateHz, m_settings.net.dataTimeout, std::move(hooks));
@@ -224,6 +241,10 @@ void Stream::shutdown() {
   }
   m_sleepEnds.notify_all();
   m_state = kStopped;
+  {
+    std::lock_guard shift(m_shiftMutex);
+    m_player.reset();  // it writes the ring and runs the effects: gone before they are
+  }
   if (m_decoder) {
     m_decoder->abort();
   }
@@ -242,6 +263,26 @@ void Stream::play() {
     return;
   }
   if (state == kPaused) {
+    if (!m_liveAttached.load()) {
+      std::lock_guard shift(m_shiftMutex);
+      std::uint64_t oldest = 0;
+      bool kept = false;
+      {
+        std::lock_guard map(m_mapMutex);
+        kept = oldestKeptLocked(oldest);
+      }
+      // Paused past the tape's bound: what was to be heard next is gone; the oldest audio kept is.
+      if (kept && playedFrame() < oldest) {
+        m_movedToOldest = true;
+        seekToLocked(oldest, 0);
+      }
+      state = m_state.load();
+      if (state == kPaused && m_pcm.availableFrames() < m_seekStartFrames) {
+        m_firstBuffering = true;
+        m_state.compare_exchange_strong(state, kStalled);
+        return;
+      }
+    }
     m_state.compare_exchange_strong(state, kPlaying);
     return;
   }
@@ -346,8 +387,24 @@ void Stream::endFade() {
 
 void Stream::pause() {
   std::uint8_t state = m_state.load();
-  if (state == kPlaying || state == kStalled) {
-    m_state.compare_exchange_strong(state, kPaused);
+  if (state != kPlaying && state != kStalled) {
+    return;
+  }
+  m_state.compare_exchange_strong(state, kPaused);
+  // The level after play is that of the audio heard then, not of the last before the pause.
+  for (auto& peak : m_peaks) {
+    peak.store(0, std::memory_order_relaxed);
+  }
+  if (!canShift()) {
+    return;
+  }
+  std::lock_guard shift(m_shiftMutex);
+  if (m_liveAttached.load() && !m_player) {
+    // The station goes on into the tape; the ring keeps what was decoded, and a player decodes
+    // from the tape what follows it, so play goes on from the sample where it stopped.
+    detachLiveLocked();
+    m_movedToOldest = false;
+    startPlayerLocked(liveFrameOfRing(m_pcm.writtenTotal()));
   }
 }
 
@@ -471,6 +528,16 @@ void Stream::onPacket(std::int64_t position, std::uint64_t framesBefore) {
     m_tape->markTime(static_cast<std::uint64_t>(position), static_cast<std::int64_t>(framesBefore * 1000 / rate));
     m_nextTimeMarkFrame = framesBefore + rate;
   }
+  if (m_tape && position != m_lastPacketPosition && framesBefore >= m_nextSeekPointFrame) {
+    // The first packet read at a position, so that a decoder started there meets it first.
+    std::lock_guard lock(m_mapMutex);
+    if (m_seekPoints.size() >= kMaxSeekPoints) {
+      m_seekPoints.pop_front();
+    }
+    m_seekPoints.push_back({static_cast<std::uint64_t>(position), framesBefore});
+    m_nextSeekPointFrame = framesBefore + static_cast<std::uint64_t>(m_settings.outputRateHz);
+  }
+  m_lastPacketPosition = position;
   if (!m_hls) {
     return;
   }
@@ -494,6 +561,7 @@ void Stream::deliverHeardSegments() {
 }
 
 void Stream::deliverEvents() {
+  reattachIfAsked();
   startOutputIfSound();
   if (m_settings.output != nullptr) {
     m_settings.output->recoverIfLost();
@@ -516,8 +584,58 @@ void Stream::deliverEvents() {
 }
 
 bool Stream::push(std::vector<float>& frames) {
-  std::size_t done = 0;
+  const std::size_t count = frames.size() / PcmRing::kChannels;
+  const std::uint64_t liveFirst = m_liveFrames.load(std::memory_order_relaxed);
+  m_liveFrames.store(liveFirst + count);  // only this thread writes it
+  std::unique_lock producer(m_producerMutex, std::defer_lock);
+  if (m_liveAttached.load()) {
+    producer.lock();
+  }
+  if (!producer.owns_lock() || !m_liveAttached.load() || m_reattach.load()) {
+    // Timeshifted: the station goes on into the tape; the newest audio is kept for a return.
+    keepLiveTail(frames);
+    frames.clear();
+    if (producer.owns_lock()) {
+      reattachLocked(producer);
+    }
+    return !m_stopping;
+  }
+  writeLiveLocked(frames, liveFirst, producer);
+  return !m_stopping;
+}
+
+void Stream::reattachIfAsked() {
+  if (!m_reattach.load() || m_inLiveWrite) {
+    return;
+  }
+  std::unique_lock producer(m_producerMutex);
+  reattachLocked(producer);
+}
+
+void Stream::reattachLocked(std::unique_lock<std::mutex>& producer) {
+  if (!m_liveAttached.load() || !m_reattach.exchange(false)) {
+    return;
+  }
+  // Back to live: what was decoded last is heard first, so the return sounds at once.
+  std::vector<float> tail;
+  tail.swap(m_liveTail);
+  const std::size_t keep = (m_pcm.capacityFrames() + m_cushionFrames) * PcmRing::kChannels;
+  if (tail.size() > keep) {
+    tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+  }
+  m_pendingComments.clear();
+  m_pendingSegments.clear();
+  const std::uint64_t liveFirst = m_liveFrames.load() - tail.size() / PcmRing::kChannels;
+  writeLiveLocked(tail, liveFirst, producer);
+}
+
+void Stream::writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst,
+                             std::unique_lock<std::mutex>& producer) {
   const std::size_t total = frames.size() / PcmRing::kChannels;
+  if (m_tape) {
+    noteMapping(m_pcm.writtenTotal(), liveFirst);
+  }
+  std::size_t done = 0;
   m_effects.process(frames.data(), total, PcmRing::kChannels);
   if (m_leveller) {
     m_leveller->process(frames.data(), total);
@@ -525,15 +643,41 @@ bool Stream::push(std::vector<float>& frames) {
   // The ring is full when a write falls short: the decoder sleeps, then decodes a long stretch in
   // one go. Waking a few times a second instead of for every frame keeps its code and tables
   // warm in the cache, which costs less than the decoding itself.
-  while (done < total && !m_stopping) {
+  m_inLiveWrite = true;
+  while (done < total && !m_stopping && m_liveAttached.load() && !m_reattach.load()) {
     done += m_pcm.write(frames.data() + done * PcmRing::kChannels, total - done);
     if (done < total) {
+      // Not held meanwhile: a sync may pause the stream, which waits for this lock.
+      producer.unlock();
       deliverEvents();
-      sleepUnlessStopping(fullBufferSleep());
+      sleepUnlessDetached(fullBufferSleep());
+      producer.lock();
     }
   }
+  m_inLiveWrite = false;
   frames.clear();
-  return !m_stopping;
+}
+
+void Stream::noteLiveIdle() {
+  if (!m_liveAttached.load() && m_measuringCushion) {
+    // Everything the station had sent ahead is decoded: that much a listener who never paused
+    // is behind the newest audio, besides the ring.
+    m_measuringCushion = false;
+    m_cushionFrames = std::min<std::uint64_t>(m_liveFrames.load() - m_cushionFrom,
+                                              kMaxCushionSeconds * static_cast<std::uint64_t>(m_settings.outputRateHz));
+  }
+}
+
+void Stream::keepLiveTail(const std::vector<float>& frames) {
+  if (m_liveTail.empty() && !m_measuringCushion && m_cushionFrames == 0) {
+    m_measuringCushion = true;
+    m_cushionFrom = m_liveFrames.load() - frames.size() / PcmRing::kChannels;
+  }
+  const std::size_t keep = (m_pcm.capacityFrames() + m_cushionFrames) * PcmRing::kChannels;
+  m_liveTail.insert(m_liveTail.end(), frames.begin(), frames.end());
+  if (m_liveTail.size() > 2 * keep) {
+    m_liveTail.erase(m_liveTail.begin(), m_liveTail.end() - static_cast<std::ptrdiff_t>(keep));
+  }
 }
 
 std::chrono::milliseconds Stream::fullBufferSleep() const {
@@ -558,6 +702,12 @@ void Stream::sleepUnlessStopping(std::chrono::milliseconds duration) {
   m_sleepEnds.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
+void Stream::sleepUnlessDetached(std::chrono::milliseconds duration) {
+  std::unique_lock lock(m_sleepMutex);
+  m_sleepEnds.wait_for(lock, duration,
+                       [this] { return m_stopping.load() || !m_liveAttached.load() || m_reattach.load(); });
+}
+
 void Stream::decodeLoop() {
   std::vector<float> frames;
   while (!m_stopping) {
@@ -570,7 +720,14 @@ void Stream::decodeLoop() {
     }
     deliverEvents();
   }
-  m_decoderDone = true;
+  {
+    std::lock_guard shift(m_shiftMutex);
+    m_liveDone = true;
+    // Timeshifted, the stream ends when the tape has been played out.
+    if (m_liveAttached.load()) {
+      m_decoderDone = true;
+    }
+  }
   // Let what is buffered be heard, then report the end (the callback raises kEndEvent, then sets
   // m_ended, so the last pass below finds the event).
   while (!m_stopping && !m_ended.load()) {
@@ -613,6 +770,7 @@ void Stream::levelGone() {
 }
 
 void Stream::mixPass(float* mix, std::size_t frames) {
+  m_pcm.applyDiscard();  // also while paused: a seek there lets the ring fill with the new audio
   std::uint8_t state = m_state.load(std::memory_order_acquire);
   if (m_fadeTotal == 0) {
     m_fadeTotal = m_fadeLeft = m_fadeRequest.load(std::memory_order_relaxed);
@@ -626,7 +784,10 @@ void Stream::mixPass(float* mix, std::size_t frames) {
   }
   if (state == kStalled) {
     const std::size_t have = m_pcm.availableFrames();
-    if (have >= m_prebufferFrames || (m_decoderDone.load() && have > 0)) {
+    // After a seek the audio comes from the disk, far faster than it plays: a short start will do.
+    const std::size_t needed = m_seekStart.load(std::memory_order_relaxed) ? m_seekStartFrames : m_prebufferFrames;
+    if (have >= needed || (m_decoderDone.load() && have > 0)) {
+      m_seekStart.store(false, std::memory_order_relaxed);
       if (m_state.compare_exchange_strong(state, kPlaying) && !m_firstBuffering.exchange(false)) {
         m_events.fetch_or(kResumeEvent);
       }
@@ -694,6 +855,346 @@ void Stream::mixPass(float* mix, std::size_t frames) {
       return;
     }
   }
+}
+
+// ---- timeshift ----
+
+void Stream::noteMapping(std::uint64_t ringFrame, std::uint64_t liveFrame) {
+  std::lock_guard lock(m_mapMutex);
+  if (!m_ringMap.empty()) {
+    const RingMap& last = m_ringMap.back();
+    if (ringFrame >= last.ring && last.live + (ringFrame - last.ring) == liveFrame) {
+      return;  // goes on as before
+    }
+  }
+  if (m_ringMap.size() >= kMaxRingMaps) {
+    m_ringMap.pop_front();
+  }
+  m_ringMap.push_back({ringFrame, liveFrame});
+}
+
+std::uint64_t Stream::liveFrameOfRing(std::uint64_t ringFrame) {
+  std::lock_guard lock(m_mapMutex);
+  for (auto it = m_ringMap.rbegin(); it != m_ringMap.rend(); ++it) {
+    if (it->ring <= ringFrame) {
+      return it->live + (ringFrame - it->ring);
+    }
+  }
+  return ringFrame;
+}
+
+std::uint64_t Stream::playedFrame() {
+  return liveFrameOfRing(m_pcm.writtenTotal() - m_pcm.availableFrames());
+}
+
+bool Stream::oldestKeptLocked(std::uint64_t& frame) {
+  const std::uint64_t start = m_tape->startOffset();
+  while (!m_seekPoints.empty() && m_seekPoints.front().offset < start) {
+    m_seekPoints.pop_front();
+  }
+  while (m_headerSets.size() > 1 && m_headerSets[1].start <= start) {
+    m_headerSets.pop_front();
+  }
+  if (m_seekPoints.empty()) {
+    return false;
+  }
+  frame = m_seekPoints.front().frame;
+  return true;
+}
+
+std::uint64_t Stream::offsetOfFrameLocked(std::uint64_t frame) const {
+  if (m_seekPoints.empty()) {
+    return 0;
+  }
+  auto next = std::upper_bound(m_seekPoints.begin(), m_seekPoints.end(), frame,
+                               [](std::uint64_t f, const SeekPoint& point) { return f < point.frame; });
+  if (next == m_seekPoints.begin()) {
+    return next->offset;
+  }
+  const SeekPoint& before = *(next - 1);
+  std::uint64_t endOffset = m_tape->appendedBytes();
+  std::uint64_t endFrame = m_liveFrames.load();
+  if (next != m_seekPoints.end()) {
+    endOffset = next->offset;
+    endFrame = next->frame;
+  }
+  if (endFrame <= before.frame || endOffset <= before.offset) {
+    return before.offset;
+  }
+  // Between two points the bytes run about evenly with the audio.
+  const double share = static_cast<double>(frame - before.frame) / static_cast<double>(endFrame - before.frame);
+  return before.offset +
+         static_cast<std::uint64_t>(std::min(share, 1.0) * static_cast<double>(endOffset - before.offset));
+}
+
+bool Stream::pushFromTape(std::vector<float>& frames, std::uint64_t liveFrame, const std::atomic<bool>& stop) {
+  const std::size_t total = frames.size() / PcmRing::kChannels;
+  noteMapping(m_pcm.writtenTotal(), liveFrame);
+  m_effects.process(frames.data(), total, PcmRing::kChannels);
+  if (m_leveller) {
+    m_leveller->process(frames.data(), total);
+  }
+  std::size_t done = 0;
+  while (done < total && !stop.load() && !m_stopping.load()) {
+    done += m_pcm.write(frames.data() + done * PcmRing::kChannels, total - done);
+    if (done < total) {
+      std::this_thread::sleep_for(kTapePushWait);
+    }
+  }
+  return done == total;
+}
+
+void Stream::onTapeEnd(const TapePlayer* player) {
+  // The tape is played out and nothing more comes: the stream ends once the ring has run dry.
+  if (m_playerId.load() == player && m_liveDone.load()) {
+    m_decoderDone = true;
+  }
+}
+
+void Stream::detachLiveLocked() {
+  {
+    std::lock_guard lock(m_sleepMutex);
+    m_liveAttached = false;
+  }
+  m_sleepEnds.notify_all();
+  std::lock_guard producer(m_producerMutex);  // the live decoder has left the ring once this is had
+}
+
+void Stream::flushLocked() {
+  m_pcm.discardWritten();
+  m_seekStart = true;
+  std::uint8_t state = m_state.load();
+  if (state == kPlaying) {
+    // Buffers as at the start: no stall is told for a seek.
+    m_firstBuffering = true;
+    m_state.compare_exchange_strong(state, kStalled);
+  }
+}
+
+ErrorCode Stream::startPlayerLocked(std::uint64_t target) {
+  TapePlayer::Start start;
+  {
+    std::lock_guard lock(m_mapMutex);
+    std::uint64_t oldest = 0;
+    if (!oldestKeptLocked(oldest)) {
+      return ErrorCode::NotAvailable;
+    }
+    target = std::max(target, oldest);
+    // What comes next in the ring is the target: the position says so before its audio arrives.
+    if (m_ringMap.size() >= kMaxRingMaps) {
+      m_ringMap.pop_front();
+    }
+    m_ringMap.push_back({m_pcm.writtenTotal(), target});
+    auto next = std::upper_bound(m_seekPoints.begin(), m_seekPoints.end(), target,
+                                 [](std::uint64_t f, const SeekPoint& point) { return f < point.frame; });
+    const auto align = next - 1;  // exists: target >= the first point's frame
+    start.alignOffset = align->offset;
+    start.alignFrame = align->frame;
+    start.offset = align->offset;
+    if (align != m_seekPoints.begin()) {
+      // A second before, so the decoder is settled when it reaches the aligning packet.
+      start.offset = (align - 1)->offset;
+    }
+    for (const tape::Mark& mark : m_tape->marks()) {
+      if (mark.kind != tape::MarkKind::Title && mark.offset > start.offset && mark.offset <= start.alignOffset) {
+        start.offset = start.alignOffset;  // no run-up across a new section
+      }
+    }
+    // The Ogg headers or TS tables in force there, unless the start is among them.
+    for (auto it = m_headerSets.rbegin(); it != m_headerSets.rend(); ++it) {
+      if (it->start <= start.offset) {
+        if (start.offset >= it->end) {
+          start.headers = it->bytes;
+        }
+        break;
+      }
+    }
+  }
+  start.tape = m_tape;
+  start.firstFrame = target;
+  start.contentType = m_hls ? std::string() : m_answer.contentType;
+  start.outputRateHz = m_settings.outputRateHz;
+  start.openTimeout = m_settings.net.dataTimeout;
+  start.sourceDone = &m_liveDone;
+  m_player.reset();
+  m_player = std::make_unique<TapePlayer>(
+      std::move(start),
+      [this](std::vector<float>& frames, std::uint64_t liveFrame, const std::atomic<bool>& stop) {
+        return pushFromTape(frames, liveFrame, stop);
+      },
+      [this](const TapePlayer* player) { onTapeEnd(player); });
+  m_playerId = m_player.get();
+  return ErrorCode::Ok;
+}
+
+ErrorCode Stream::seekToLocked(std::optional<std::uint64_t> target, double seconds) {
+  // What plays now stops filling the ring first: the audio heard until then is what the seek
+  // is relative to, and what the ring holds beyond it is dropped right after.
+  if (m_liveAttached.load()) {
+    detachLiveLocked();
+  }
+  m_playerId = nullptr;
+  m_player.reset();
+  if (!target) {
+    const double to = static_cast<double>(playedFrame()) + seconds * m_settings.outputRateHz;
+    if (to < 0) {
+      m_movedToOldest = true;  // before anything the stream ever sent: the oldest kept it is
+    }
+    target = static_cast<std::uint64_t>(std::clamp(to, 0.0, 1e18));
+  }
+  // Within the playback buffer of the edge: that is live.
+  if (*target + m_pcm.capacityFrames() >= m_liveFrames.load()) {
+    return goLiveLocked();
+  }
+  std::uint64_t oldest = 0;
+  {
+    std::lock_guard lock(m_mapMutex);
+    if (!oldestKeptLocked(oldest)) {
+      return goLiveLocked();
+    }
+  }
+  if (*target < oldest) {
+    m_movedToOldest = true;
+  }
+  flushLocked();
+  return startPlayerLocked(*target);
+}
+
+ErrorCode Stream::goLiveLocked() {
+  if (m_liveAttached.load() && !m_player) {
+    return ErrorCode::Ok;
+  }
+  m_playerId = nullptr;
+  m_player.reset();
+  flushLocked();
+  // The live decoder keeps up with the station only: it starts on a full half buffer, as a
+  // station does, which its kept audio fills at once.
+  m_seekStart = false;
+  std::uint8_t state = m_state.load();
+  if (state == kPaused) {
+    // Live is heard at once: a paused stream would stop the live decoder, and so the tape.
+    m_firstBuffering = true;
+    m_state.compare_exchange_strong(state, kStalled);
+  }
+  {
+    std::lock_guard lock(m_sleepMutex);
+    m_reattach = true;
+    m_liveAttached = true;
+  }
+  m_sleepEnds.notify_all();
+  if (m_liveDone.load()) {
+    m_decoderDone = true;
+  }
+  return ErrorCode::Ok;
+}
+
+ErrorCode Stream::seekBy(double seconds) {
+  if (!canShift()) {
+    return ErrorCode::NotAvailable;
+  }
+  std::lock_guard shift(m_shiftMutex);
+  if (m_stopping.load()) {
+    return ErrorCode::NotAvailable;
+  }
+  m_movedToOldest = false;
+  return seekToLocked(std::nullopt, seconds);
+}
+
+ErrorCode Stream::goLive() {
+  if (!m_tape) {
+    return ErrorCode::NotAvailable;
+  }
+  std::lock_guard shift(m_shiftMutex);
+  m_movedToOldest = false;
+  return goLiveLocked();
+}
+
+TimeshiftPosition Stream::timeshiftPosition() {
+  TimeshiftPosition position;
+  if (!m_tape) {
+    return position;
+  }
+  {
+    // The tape dropped what its player was still to read (it sat at the oldest audio of a full
+    // tape): it went on further on, so the audio heard is no longer where the count says. Started
+    // again at the oldest audio kept, it is, and the position says so.
+    std::lock_guard shift(m_shiftMutex);
+    if (m_player && m_player->fellOff() && !m_stopping.load()) {
+      std::uint64_t oldest = 0;
+      bool kept = false;
+      {
+        std::lock_guard map(m_mapMutex);
+        kept = oldestKeptLocked(oldest);
+      }
+      if (kept) {
+        m_movedToOldest = true;
+        seekToLocked(oldest, 0);
+      }
+    }
+  }
+  const double rate = m_settings.outputRateHz;
+  const std::uint64_t edge = m_liveFrames.load();
+  const std::uint64_t played = std::min(playedFrame(), edge);
+  position.live = m_liveAttached.load() && m_playerId.load() == nullptr;
+  position.movedToOldest = m_movedToOldest.load();
+  std::uint64_t offset = 0;
+  {
+    std::lock_guard lock(m_mapMutex);
+    std::uint64_t oldest = 0;
+    if (!canShift() || !oldestKeptLocked(oldest)) {
+      return position;
+    }
+    position.available = true;
+    position.extentSeconds = edge > oldest ? static_cast<double>(edge - oldest) / rate : 0.0;
+    position.positionSeconds = position.live     ? position.extentSeconds
+                               : played > oldest ? static_cast<double>(played - oldest) / rate
+                                                 : 0.0;
+    offset = offsetOfFrameLocked(played);
+  }
+  position.behindSeconds = position.live ? 0.0 : static_cast<double>(edge - played) / rate;
+  if (std::optional<tape::Mark> title = m_tape->titleAt(offset)) {
+    position.title = std::move(title->title);
+  }
+  return position;
+}
+
+void Stream::scanHeaders(const std::uint8_t* data, std::size_t size) {
+  if (!m_headersChecked) {
+    m_headersChecked = true;
+    const recording::Container container =
+        recording::detectContainer(data, size, m_hls ? std::string_view() : std::string_view(m_answer.contentType));
+    // Only these need something in front of the first packet a decoder starts at.
+    if (container == recording::Container::OggVorbis || container == recording::Container::OggOpus ||
+        container == recording::Container::MpegTs) {
+      m_scanner = recording::BoundaryScanner::create(container, 0);
+    }
+  }
+  if (m_scanner) {
+    m_scanner->feed(data, size, [this](const recording::Unit& unit) { onUnit(unit); });
+  }
+}
+
+void Stream::onUnit(const recording::Unit& unit) {
+  const bool header = unit.kind == recording::UnitKind::Header;
+  std::lock_guard lock(m_mapMutex);
+  if (!header) {
+    if (m_inHeaders && m_headerSets.size() > 1 &&
+        m_headerSets.back().bytes == m_headerSets[m_headerSets.size() - 2].bytes) {
+      m_headerSets.pop_back();  // a TS segment's tables, the same as before
+    }
+    m_inHeaders = false;
+    return;
+  }
+  if (!m_inHeaders || unit.startsStream) {
+    if (m_headerSets.size() >= kMaxHeaderSets) {
+      m_headerSets.pop_front();
+    }
+    m_headerSets.push_back({unit.offset, unit.offset, {}});
+  }
+  m_inHeaders = true;
+  HeaderSet& set = m_headerSets.back();
+  set.bytes.insert(set.bytes.end(), unit.data, unit.data + unit.size);
+  set.end = unit.offset + unit.size;
 }
 
 }  // namespace qv::engine

@@ -10,6 +10,7 @@
 #include "pcm_ring.h"
 #include "tag_store.h"
 #include "tape.h"
+#include "tape_player.h"
 
 #include <array>
 #include <atomic>
@@ -18,9 +19,15 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace qv::recording {
+class BoundaryScanner;
+struct Unit;
+}  // namespace qv::recording
 
 namespace qv::engine {
 
@@ -72,7 +79,12 @@ class Stream {
   void stop();
   //! Fades out over `frames`, then stops; false when it was not playing and stopped at once.
   bool fadeOut(std::uint32_t frames);
+  //! With a tape, the stream goes on receiving into it and plays on from the tape at resume.
   void pause();
+  //! Timeshift on the tape (see engine.h): from API threads, one at a time.
+  ErrorCode seekBy(double seconds);
+  ErrorCode goLive();
+  TimeshiftPosition timeshiftPosition();
   ChannelState state() const { return static_cast<ChannelState>(m_state.load()); }
   void setVolume(float volume) { m_volume.store(volume); }
   float volume() const { return m_volume.load(); }
@@ -142,6 +154,44 @@ class Stream {
   std::chrono::milliseconds fullBufferSleep() const;
   //! Sleeps for `duration` unless shutdown comes first, which ends the sleep at once.
   void sleepUnlessStopping(std::chrono::milliseconds duration);
+  //! The same, also ended when the live decoder is detached from the output.
+  void sleepUnlessDetached(std::chrono::milliseconds duration);
+
+  // ---- timeshift ----
+  bool canShift() const { return m_tape && !m_tape->stopped() && !m_tape->closed(); }
+  //! Decoder thread, while detached: keeps the newest decoded frames for a return to live.
+  void keepLiveTail(const std::vector<float>& frames);
+  //! Decoder thread: back to live when asked, from deliverEvents (it runs every 50 ms while the
+  //! decoder waits for the station), so the return does not wait for the next decoded audio.
+  void reattachIfAsked();
+  //! Decoder thread: the live decoder waits for the station.
+  void noteLiveIdle();
+  void reattachLocked(std::unique_lock<std::mutex>& producer);
+  //! Decoder thread, m_producerMutex held (released while it waits for room).
+  void writeLiveLocked(std::vector<float>& frames, std::uint64_t liveFirst, std::unique_lock<std::mutex>& producer);
+  //! Producer: frames written to the ring from `ringFrame` on are live frames from `liveFrame` on.
+  void noteMapping(std::uint64_t ringFrame, std::uint64_t liveFrame);
+  std::uint64_t liveFrameOfRing(std::uint64_t ringFrame);
+  //! The live frame being heard now.
+  std::uint64_t playedFrame();
+  //! Under m_mapMutex: the first live frame still on the tape; false when nothing is kept.
+  bool oldestKeptLocked(std::uint64_t& frame);
+  //! Under m_mapMutex: the tape offset of the audio of live frame `frame`.
+  std::uint64_t offsetOfFrameLocked(std::uint64_t frame) const;
+  //! Tape player thread: hands frames to the ring; false once it is to stop.
+  bool pushFromTape(std::vector<float>& frames, std::uint64_t liveFrame, const std::atomic<bool>& stop);
+  void onTapeEnd(const TapePlayer* player);
+  //! m_shiftMutex: the live decoder stops filling the ring; returns once it has left it.
+  void detachLiveLocked();
+  //! m_shiftMutex: drops what the ring holds unheard; a playing stream buffers the next audio.
+  void flushLocked();
+  //! m_shiftMutex: starts a player at live frame `target` (moved up to the oldest kept).
+  ErrorCode startPlayerLocked(std::uint64_t target);
+  //! m_shiftMutex: plays from live frame `target`, or, without one, `seconds` from the audio heard.
+  ErrorCode seekToLocked(std::optional<std::uint64_t> target, double seconds);
+  ErrorCode goLiveLocked();
+  void scanHeaders(const std::uint8_t* data, std::size_t size);
+  void onUnit(const recording::Unit& unit);
 
   StreamSettings m_settings;  // read-only after construction
   // Set by the engine once the stream is registered, after its threads run; read by fire().
@@ -224,6 +274,49 @@ class Stream {
   std::shared_ptr<tape::Tape> m_tape;
   std::uint64_t m_nextTimeMarkFrame = 0;  // decoder thread
   bool m_icyTitled = false;               // network thread: the tape has the first ICY title
+
+  // Timeshift. The ring has one producer at a time: the live decoder while attached, else the tape
+  // player. m_shiftMutex serialises the API's operations, which start and stop players (their
+  // threads never take it); m_producerMutex is held by the live decoder while it writes the ring;
+  // m_mapMutex (a leaf) guards the indexes read by API threads.
+  std::mutex m_shiftMutex;
+  std::unique_ptr<TapePlayer> m_player;  // m_shiftMutex
+  std::atomic<const TapePlayer*> m_playerId{nullptr};
+  std::atomic<bool> m_liveAttached{true};  // the live decoder fills the ring
+  std::atomic<bool> m_reattach{false};     // set with m_liveAttached: push the live tail first
+  std::atomic<bool> m_liveDone{false};     // the live decoder has ended
+  std::atomic<bool> m_movedToOldest{false};
+  std::atomic<bool> m_seekStart{false};        // the buffering after a seek needs m_seekStartFrames only
+  std::size_t m_seekStartFrames = 0;           // read-only after construction (50 ms)
+  std::atomic<std::uint64_t> m_liveFrames{0};  // frames the live decoder has decoded (the edge)
+  std::mutex m_producerMutex;
+  std::vector<float> m_liveTail;      // decoder thread, while detached
+  bool m_inLiveWrite = false;         // decoder thread: writeLiveLocked is under way
+  bool m_measuringCushion = false;    // decoder thread: since the first detach, until the input ran dry
+  std::uint64_t m_cushionFrom = 0;    // decoder thread
+  std::uint64_t m_cushionFrames = 0;  // decoder thread: the station's lead, measured once
+  struct RingMap {
+    std::uint64_t ring;
+    std::uint64_t live;
+  };
+  struct SeekPoint {
+    std::uint64_t offset;  // a packet's first byte on the tape (the first packet read there)
+    std::uint64_t frame;   // its first live frame
+  };
+  struct HeaderSet {
+    std::uint64_t start;  // tape offset of the first header unit
+    std::uint64_t end;    // one past the last
+    std::vector<std::uint8_t> bytes;
+  };
+  mutable std::mutex m_mapMutex;
+  std::deque<RingMap> m_ringMap;                          // m_mapMutex
+  std::deque<SeekPoint> m_seekPoints;                     // m_mapMutex, one a second of audio
+  std::deque<HeaderSet> m_headerSets;                     // m_mapMutex
+  std::uint64_t m_nextSeekPointFrame = 0;                 // decoder thread
+  std::int64_t m_lastPacketPosition = -1;                 // decoder thread
+  bool m_headersChecked = false;                          // decoder thread: the container was looked at
+  bool m_inHeaders = false;                               // decoder thread: the last unit was a header
+  std::unique_ptr<recording::BoundaryScanner> m_scanner;  // decoder thread; Ogg and TS only
 
   // Set before open, then run by the decoder thread after the effects; its gain is read anywhere.
   std::unique_ptr<qv::dsp::LoudnessLeveller> m_leveller;

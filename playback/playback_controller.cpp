@@ -227,6 +227,7 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
       m_titleTimer(new QTimer(this)),
       m_reconnectTimer(new QTimer(this)),
       m_levellingTimer(new QTimer(this)),
+      m_timeshiftTimer(new QTimer(this)),
       m_reports(std::make_unique<ControllerReports>(*this)),
       m_opener(std::make_unique<StreamOpener>(*m_reports)) {
   m_bands.fill(kBandPositionFlat);
@@ -245,6 +246,8 @@ PlaybackController::PlaybackController(qv::stations::StationList& stations, qv::
   });
   m_reconnectTimer->setSingleShot(true);
   connect(m_reconnectTimer, &QTimer::timeout, this, &PlaybackController::openAttempt);
+  m_timeshiftTimer->setInterval(500);
+  connect(m_timeshiftTimer, &QTimer::timeout, this, &PlaybackController::updateTimeshift);
   // A stream that ends or drops on its own is gone before it could be asked what it learned.
   m_levellingTimer->setInterval(kRememberLevellingEvery);
   connect(m_levellingTimer, &QTimer::timeout, this, &PlaybackController::rememberLevelling);
@@ -587,6 +590,8 @@ void PlaybackController::streamStarted(qv::engine::Handle stream, const std::vec
   setReverb(m_reverb);
   qv::engine::channelSetAttribute(m_stream, qv::engine::Attribute::Volume, streamVolume(m_volume));
   m_monitor->start(25);
+  // A new stream (another station, a reconnection) has a new tape: live, nothing behind yet.
+  updateTimeshift();
 }
 
 void PlaybackController::streamStalled() {

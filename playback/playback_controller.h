@@ -55,6 +55,21 @@ enum class PlaybackState : std::uint8_t {
   Error,  // the open failed or the stream ended
 };
 
+//! Where a station with a tape plays (timeshift), for a window or popup to show ("−1:23" and a
+//! bar of the tape with the position) and for MPRIS (Position, CanSeek).
+struct TimeshiftView {
+  bool available = false;  //!< there is a tape to play from: pause, seek and live work
+  bool live = true;        //!< the station's edge is heard, as without a tape
+  bool paused = false;
+  double behindSeconds = 0;
+  double extentSeconds = 0;    //!< what the tape holds
+  double positionSeconds = 0;  //!< where in it the audio heard is (0..extent)
+  bool movedToOldest = false;  //!< the last resume or seek went on at the oldest audio kept
+  bool operator==(const TimeshiftView&) const = default;
+  //! Seeking works: the tape holds audio behind the station's edge.
+  bool canSeek() const { return available && extentSeconds > 0.5; }
+};
+
 //! The one owner of playback: the current stream and its effects, the volume and mute, the stream
 //! opener with its newest-request rule, the monitor and its header pass, the level polling,
 //! keep-awake and the taskbar state. Every control (window buttons, keys, the station list, the
@@ -103,6 +118,15 @@ class PlaybackController : public QObject {
   void applyPreset(int index);
   //! "Keep this song" and "Record" on the station playing (owned by the controller).
   RecordingControl& recording() { return *m_recording; }
+  // Timeshift (the tape on, setting TapeMinutes above 0). Without a tape pauseResume is playStop
+  // and the others do nothing.
+  //! Pause keeps receiving into the tape; play goes on from the sample where it stopped.
+  void pauseResume();
+  //! Moves `seconds` from the audio heard (negative: back), at most back to the oldest kept.
+  void seekBy(int seconds);
+  //! Back to the station's edge, playing.
+  void goLive();
+  TimeshiftView timeshift() const { return m_timeshift; }
   //! The output devices the system reports, by name, for the settings window's list.
   QStringList outputDevices() const;
 
@@ -191,6 +215,9 @@ class PlaybackController : public QObject {
   //! The tape of the playing station cannot be written (a full disk): it has stopped and its files
   //! are gone; `message` names the file and the reason. Told once per tape; playing goes on.
   void tapeStopped(const QString& message);
+  //! The timeshift position changed: after each operation, twice a second while the audio heard is
+  //! behind live or paused, and once when a new stream starts (live again).
+  void timeshiftChanged(const qv::playback::TimeshiftView& view);
 
  private:
   friend class ControllerReports;
@@ -198,6 +225,9 @@ class PlaybackController : public QObject {
   Q_INVOKABLE void drainReports();
 
   void streamStarted(StreamHandle stream, const std::vector<StreamHandle>& effects);
+  //! Reads the engine's timeshift position, tells a change and keeps the position timer running
+  //! only while it is behind live or paused.
+  void updateTimeshift();
   void streamStalled();
   void streamEnded();
   void monitorTick();
@@ -266,6 +296,8 @@ class PlaybackController : public QObject {
   static constexpr std::chrono::seconds kRememberLevellingEvery{15};
   static constexpr std::uint32_t kCrossfadeMs = 300;
   QTimer* m_levellingTimer;  // while a stream plays
+  QTimer* m_timeshiftTimer;  // while timeshifted or paused
+  TimeshiftView m_timeshift;
   std::unique_ptr<LevellingMemory> m_levellingMemory;
   QString m_streamLink;   // the link of the station m_stream plays
   QString m_stationLink;  // the link of the station asked for last, opened again on reconnect

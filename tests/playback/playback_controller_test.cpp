@@ -391,3 +391,48 @@ TEST_F(Controller, TheTapeFollowsItsSettingInTheCacheFolder) {
   EXPECT_FALSE(engine::tapeCurrent());
   EXPECT_EQ(controller->state(), PlaybackState::Playing);
 }
+
+// Timeshift through the controller: pause keeps the tape growing and play goes on behind live,
+// told by timeshiftChanged while it is behind; back before the tape's start moves to its oldest
+// audio; Live ends the following. With the tape off the play control stops, as it always did.
+TEST_F(Controller, PauseResumeSeekAndLiveWithTheTapeAndPlayStopWithout) {
+  std::vector<qv::playback::TimeshiftView> views;
+  QObject::connect(controller.get(), &qv::playback::PlaybackController::timeshiftChanged,
+                   [&](const qv::playback::TimeshiftView& view) { views.push_back(view); });
+  stations.replaceAll({{QStringLiteral("Local"), url("/icy/steps.mp3?metaint=4000&titles=One|Two&every=1"), {}, {}}});
+  stations.CurrentStation = 0;
+  controller->play();
+  ASSERT_TRUE(waitFor([&] { return controller->state() == PlaybackState::Playing; }));
+  EXPECT_TRUE(controller->timeshift().live);
+
+  controller->pauseResume();
+  EXPECT_TRUE(controller->timeshift().paused);
+  EXPECT_TRUE(controller->timeshift().available);
+  EXPECT_EQ(qv::engine::channelIsActive(controller->stream()), qv::engine::ChannelState::Paused);
+  ASSERT_TRUE(waitFor([&] { return controller->timeshift().behindSeconds >= 2.0; }, 5000))
+      << "the position follows while paused";
+  controller->pauseResume();
+  EXPECT_FALSE(controller->timeshift().paused);
+  EXPECT_FALSE(controller->timeshift().live);
+  EXPECT_GE(controller->timeshift().behindSeconds, 2.0);
+  EXPECT_TRUE(controller->timeshift().canSeek());
+
+  controller->seekBy(-30);
+  EXPECT_TRUE(controller->timeshift().movedToOldest);
+  EXPECT_NEAR(controller->timeshift().positionSeconds, 0.0, 0.1);
+  EXPECT_FALSE(controller->title().isEmpty()) << "the title of the place heard";
+
+  controller->goLive();
+  EXPECT_TRUE(controller->timeshift().live);
+  const std::size_t told = views.size();
+  waitFor([] { return false; }, 1200);
+  EXPECT_EQ(views.size(), told) << "nothing to follow at live";
+
+  settings.set(qv::settings::TapeMinutes, 0);
+  controller->stop();
+  controller->play();
+  ASSERT_TRUE(waitFor([&] { return controller->state() == PlaybackState::Playing; }));
+  EXPECT_FALSE(controller->timeshift().available);
+  controller->pauseResume();
+  EXPECT_EQ(controller->state(), PlaybackState::Idle);
+}

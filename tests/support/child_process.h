@@ -103,6 +103,18 @@ class ChildProcess {
       }
     }
   }
+  //! Writes `text` to its stdin; false when it cannot (the child is gone).
+  bool writeStdin(const std::string& text) {
+    std::size_t done = 0;
+    while (stdin_ >= 0 && done < text.size()) {
+      const ssize_t wrote = ::write(stdin_, text.data() + done, text.size() - done);
+      if (wrote <= 0 && errno != EINTR) {
+        return false;
+      }
+      done += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+    }
+    return done == text.size();
+  }
   //! What is left of its stdout and stderr; call once it has finished.
   std::string readAllStdout() {
     return pending_ + drain(stdout_);
@@ -215,6 +227,10 @@ class ChildProcess {
       return std::nullopt;
     }
     return QString::fromUtf8(process_.readLine()).trimmed().toStdString();
+  }
+  bool writeStdin(const std::string& text) {
+    return process_.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+           process_.waitForBytesWritten(5000);
   }
   std::string readAllStdout() {
     return process_.readAllStandardOutput().toStdString();

@@ -212,7 +212,10 @@ std::string safeFileStem(std::string_view name, std::size_t maxBytes) {
   }
   if (isReservedDeviceName(safe)) {
     cut(maxBytes - 1);
-    safe.insert(0, "_");
+    // Built anew rather than insert(0, ...), which GCC 12 at -O3 warns about wrongly (-Wrestrict).
+    std::string prefixed(1, '_');
+    prefixed.append(safe);
+    return prefixed;
   }
   return safe;
 }

@@ -25,7 +25,12 @@ std::filesystem::path temporaryName(const std::filesystem::path& folder, std::st
 }
 
 std::string cannotWrite(const std::filesystem::path& path, const std::string& why) {
-  return "\"" + utf8FromPath(path) + "\" cannot be written: " + why;
+  // Appended piece by piece: "x" + string makes GCC 12 at -O3 warn wrongly (-Wrestrict).
+  std::string text(1, '"');
+  text += utf8FromPath(path);
+  text += "\" cannot be written: ";
+  text += why;
+  return text;
 }
 
 std::string errnoText() {

@@ -247,8 +247,15 @@ TEST_F(Timeshift, PauseSeekAndLiveAtTheDiskOutput) {
     }
     EXPECT_LT(liveStart, kRate * 3u / 4u);  // generous: ThreadSanitizer slows the decoder down
     // An HLS station that waits for its next segment stalls for most of it (0.8 s here); under
-    // ThreadSanitizer the slowed threads leave up to about half a second.
-    EXPECT_LT(liveStall, kRate * 7u / 10u);
+    // ThreadSanitizer the slowed threads leave up to about half a second. The unoptimised
+    // AddressSanitizer build decodes too slowly to tell the two apart: there the bound only
+    // catches a return to live that hangs.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kStallLimit = kRate * 2u;
+#else
+    constexpr std::size_t kStallLimit = kRate * 7u / 10u;
+#endif
+    EXPECT_LT(liveStall, kStallLimit);
     EXPECT_GT(liveAudio, kRate * 13u / 10u);
 
     if (std::string(station.name) == "HLS") {

@@ -39,6 +39,9 @@ struct StreamOpener::State {
   // until it frees the stream by itself, which nobody is told about.
   std::mutex contextsLock;
   std::vector<std::unique_ptr<StreamContext>> contexts;
+  // Every stream opened (contextsLock): the opener frees them before its contexts go, since one
+  // left fading out would still call back into them.
+  std::vector<qv::engine::Handle> opened;
 
   struct Worker {
     std::thread thread;
@@ -146,6 +149,10 @@ void StreamOpener::State::runWorker(int request, const QByteArray& url, const St
   const qv::engine::Handle stream =
       qv::engine::streamCreateUrlWith(url.constData(), qv::engine::AutoFree, &downloadStatus, context, start);
   const int errorCode = stream == 0 ? static_cast<int>(qv::engine::errorGetCode()) : 0;
+  if (stream != 0) {
+    const std::lock_guard lock(contextsLock);
+    opened.push_back(stream);
+  }
 
   bool newest = false;
   {
@@ -198,6 +205,16 @@ StreamOpener::StreamOpener(StreamReports& reports) : m_state(std::make_shared<St
 
 StreamOpener::~StreamOpener() {
   shutDown();
+  // Freed ones fail harmlessly (a handle is never reused); the others end here, so no callback
+  // reaches the contexts freed with the state.
+  std::vector<qv::engine::Handle> opened;
+  {
+    const std::lock_guard lock(m_state->contextsLock);
+    opened.swap(m_state->opened);
+  }
+  for (const qv::engine::Handle stream : opened) {
+    qv::engine::streamFree(stream);
+  }
 }
 
 void StreamOpener::open(const QString& url, const StartSound& sound) {

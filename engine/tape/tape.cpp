@@ -245,11 +245,7 @@ void Tape::close() {
       return;
     }
     m_closed = true;
-    for (const Segment& segment : m_segments) {
-      files.push_back(segment.path);
-    }
-    m_segments.clear();
-    m_diskBytes = 0;
+    files = takeSegmentsLocked();
   }
   m_indexChanged.notify_all();
   removeFiles(files);
@@ -444,17 +440,23 @@ void Tape::fail(const std::filesystem::path& file, int errorNumber) {
     std::lock_guard lock(m_indexMutex);
     m_stopped = true;
     m_error = message;
-    for (const Segment& segment : m_segments) {
-      files.push_back(segment.path);
-    }
-    m_segments.clear();
-    m_diskBytes = 0;
+    files = takeSegmentsLocked();
   }
   m_indexChanged.notify_all();
   removeFiles(files);
   if (m_onStop) {
     m_onStop(message);
   }
+}
+
+std::vector<std::filesystem::path> Tape::takeSegmentsLocked() {
+  std::vector<std::filesystem::path> files;
+  for (const Segment& segment : m_segments) {
+    files.push_back(segment.path);
+  }
+  m_segments.clear();
+  m_diskBytes = 0;
+  return files;
 }
 
 void Tape::removeFiles(const std::vector<std::filesystem::path>& files) {

@@ -156,6 +156,8 @@ class Tape : public std::enable_shared_from_this<Tape> {
   void fail(const std::filesystem::path& file, int errorNumber);
   //! Writer thread: the file being written, for a message.
   std::filesystem::path currentPath() const;
+  //! Under m_indexMutex: forgets every segment and hands back their files, to remove unlocked.
+  std::vector<std::filesystem::path> takeSegmentsLocked();
   void removeFiles(const std::vector<std::filesystem::path>& files);
 
   const std::filesystem::path m_folder;
